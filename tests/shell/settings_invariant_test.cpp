@@ -1,17 +1,26 @@
 // A long seeded random run of keys and bus changes through the real main
-// layout, checked after every tick and key (see SettingsBus): port 301 word
-// 1 above 15 only as Enter on screen 13 sent it, the wheel send bit only
-// with six words within 1016..1097, the loco-number edit never stuck in its
-// Confirm step, and after Cancel on a settings screen with no pop-up, left
-// changes the store's CurrentScreen. CABDISPLAY_INVARIANT_SEED and
-// CABDISPLAY_INVARIANT_STEPS give a run of another seed or length.
+// layout, checked after every tick and key (see SettingsBus): the page and
+// panels on the layout follow the screen chosen, port 301 and the store hold
+// only settings in range, Enter on the inching screen sends what it shows,
+// no key changes a setting under the diagnostics table or a fault pop-up,
+// the loco-number edit never sticks in its Confirm step, and after Cancel on
+// a settings screen with no pop-up, left changes the store's CurrentScreen.
+// The run also opens the text panel's jumps, f3 with keys over the table,
+// fault pop-ups coming and going, set speeds the screen finds in the store
+// (as a damaged file left them), and dial faces replaced or removed on
+// disk: the next needle move then draws the whole dial.
+// CABDISPLAY_INVARIANT_SEED and CABDISPLAY_INVARIANT_STEPS give a run of
+// another seed or length.
 #include "SettingsBus.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gdk/gdkkeysyms.h>
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "InfoPanel.h"
 #include "KeyMap.h"
 #include "PortBuffers.h"
 
@@ -30,14 +39,35 @@ const unsigned char kKeypadBytes[] = {
     kKeyUp, kKeyDown, kKeyEnter, kKeyEnter, kKeyCancel, kKeyMenu, kKeyLeft, kKeyRight,
 };
 const unsigned kKeyboardKeys[] = {KeyboardUp,   KeyboardDown,   KeyboardLeft,   KeyboardRight, KeyboardEnter,
-                                  KeyboardMenu, KeyboardCancel, KeyboardDelete, KeyboardHome, GDK_Escape};
+                                  KeyboardMenu, KeyboardCancel, KeyboardDelete, KeyboardHome, KeyboardF3,
+                                  GDK_Escape};
+// Keys pressed over the diagnostics table.
+const unsigned char kTableKeys[] = {kKeyUp, kKeyDown, kKeyEnter, kKeyCancel, kKeyMenu, kKeyLeft, kKeyRight, kKeyF3};
 // Diameters the vehicle may report: around both limits, none and damaged.
 const unsigned short kDiameters[] = {0, 1000, 1015, 1016, 1017, 1050, 1096, 1097, 1098, 1200, 65535};
 const char* const kSavedSpeeds[] = {"ActualSpeedVal=0.000000", "ActualSpeedVal=0.400000",
                                     "ActualSpeedVal=0.500000", "ActualSpeedVal=1.500000",
                                     "ActualSpeedVal=1.600000", "ActualSpeedVal=15.000000",
                                     "ActualSpeedVal=6553.500000", "ActualSpeedVal=nan", "garbage"};
-const unsigned short kFaultCodes[] = {0, 0, 10100, 20000, 60000};
+const unsigned short kFaultCodes[] = {0, 0, 0, 0, 10100, 10101, 20000, 59999, 60000};
+// Set speeds the inching screen may find in the store.
+const float kSetSpeeds[] = {0.0f, 0.4f, 0.5f, 1.45f, 1.5f, 1.6f, 15.0f, 6553.5f, -1.0f, NAN};
+
+// The dial faces the run replaces or removes; the originals come back after
+// the run.
+struct DialFace {
+    const char* path;
+    int width, height;
+};
+const DialFace kDialFaces[] = {{"./Images/CircularGauge.png", 240, 252}, {"./Images/Voltmeter.png", 96, 90}};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
 
 template <typename T, std::size_t N>
 const T& Pick(std::mt19937& random, const T (&items)[N])
@@ -47,6 +77,54 @@ const T& Pick(std::mt19937& random, const T (&items)[N])
 
 class SettingsInvariants : public SettingsBus {
 protected:
+    void SetUp() override
+    {
+        SettingsBus::SetUp();
+        for (const DialFace& face : kDialFaces)
+            faces_.push_back(FileBytes(face.path));
+        // What each dial draws, watched at its expose; first what a whole
+        // redraw of it draws with the main page in front.
+        CompCircularGauge& gauge = layout().m_CircularGauge;
+        for (int dial = 0; dial < 2; ++dial) {
+            Gtk::DrawingArea& area = dial == 0 ? gauge.SpeedDial : gauge.VoltDial;
+            drawn_[dial] = gdk_region_new();
+            watches_.push_back(area.signal_expose_event().connect(
+                [this, dial](GdkEventExpose* event) {
+                    gdk_region_union(drawn_[dial], event->region);
+                    return false;
+                },
+                false));
+            area.queue_draw();
+            testsupport::DrainEvents();
+            wholeDial_[dial] = Drawn(dial);
+        }
+    }
+    void TearDown() override
+    {
+        for (sigc::connection& watch : watches_)
+            watch.disconnect();
+        for (GdkRegion* region : drawn_)
+            gdk_region_destroy(region);
+        for (std::size_t i = 0; i < faces_.size(); ++i)
+            std::ofstream(kDialFaces[i].path, std::ios::binary) << faces_[i];
+        SettingsBus::TearDown();
+    }
+
+    // Pixels the dial drew since the last call.
+    long Drawn(int dial)
+    {
+        GdkRectangle* rects = nullptr;
+        int count = 0;
+        gdk_region_get_rectangles(drawn_[dial], &rects, &count);
+        long pixels = 0;
+        for (int i = 0; i < count; ++i)
+            pixels += static_cast<long>(rects[i].width) * rects[i].height;
+        g_free(rects);
+        gdk_region_destroy(drawn_[dial]);
+        drawn_[dial] = gdk_region_new();
+        return pixels;
+    }
+
     bool SettingsScreenInFront()
     {
         const BasicLayout& l = layout();
@@ -133,11 +211,13 @@ protected:
             unsigned weight;
             Run run;
         } kActions[] = {
-            {4, &SettingsInvariants::TowardASettingsScreen}, {42, &SettingsInvariants::KeypadKey},
+            {4, &SettingsInvariants::TowardASettingsScreen}, {34, &SettingsInvariants::KeypadKey},
             {6, &SettingsInvariants::AnyKeyboardKey},        {4, &SettingsInvariants::EnterKey},
             {5, &SettingsInvariants::InchingEnable},         {6, &SettingsInvariants::FaultCode},
-            {15, &SettingsInvariants::VehicleDiameters},     {2, &SettingsInvariants::SavedSpeed},
-            {16, &SettingsInvariants::Ticks},
+            {13, &SettingsInvariants::VehicleDiameters},     {2, &SettingsInvariants::SavedSpeed},
+            {16, &SettingsInvariants::Ticks},                {3, &SettingsInvariants::PanelJump},
+            {3, &SettingsInvariants::KeysOverTheTable},      {2, &SettingsInvariants::SetSpeedFound},
+            {2, &SettingsInvariants::DialFaceOnDisk},
         };
         unsigned pick = random() % 100;
         for (const auto& action : kActions) {
@@ -198,6 +278,86 @@ protected:
         for (unsigned n = 1 + random() % 3; n > 0; --n)
             Poll();
     }
+    // The text panel's menu, "3. Process information", then its energy or
+    // its inching row (Menu opens the panel only where the screen leaves
+    // it the key).
+    void PanelJump(std::mt19937& random)
+    {
+        Key(kKeyMenu);
+        if (InfoPanel::getInstance()->m_MenuActive == 0)
+            return;
+        for (unsigned char key : {kKeyDown, kKeyDown, kKeyEnter})
+            Key(key);
+        if (random() % 2) {
+            Key(kKeyDown);
+            Key(kKeyDown);
+        }
+        Key(kKeyEnter);
+    }
+    // f3, then keys over the table (often Home, which closes it).
+    void KeysOverTheTable(std::mt19937& random)
+    {
+        Key(kKeyF3);
+        for (unsigned n = 1 + random() % 6; n > 0; --n) {
+            if (random() % 3 == 0)
+                Poll();
+            Key(Pick(random, kTableKeys));
+        }
+        if (random() % 2)
+            Key(kKeyHome);
+    }
+    // A set speed the inching screen finds in the store, whatever put it
+    // there (a damaged file left the like).
+    void SetSpeedFound(std::mt19937& random)
+    {
+        store().StoredActualSpeedVal = Pick(random, kSetSpeeds);
+        Poll();
+    }
+    // On the main screen, a dial face replaced by another picture, removed
+    // or put back, then the needle moves: the whole dial must be drawn.
+    // Elsewhere the face changes only; the page drawn again shows it whole.
+    void DialFaceOnDisk(std::mt19937& random)
+    {
+        const BasicLayout& l = layout();
+        if (l.m_TargetScreen != ScreenMain && l.m_KeysEnabled == 1 && l.m_LocoNumberEditState == 0 &&
+            l.m_PasswordEditState == 0)
+            Key(kKeyHome);
+        const int dial = static_cast<int>(random() % 2);
+        const DialFace& face = kDialFaces[dial];
+        // A face other than the one on disk: another colour, none, or the
+        // picture of the set (0 stands for it, 1 for none).
+        unsigned& onDisk = faceOnDisk_[dial];
+        unsigned next = onDisk;
+        while (next == onDisk)
+            next = random() % 3 == 0 ? random() % 2 : 2 + (random() & 0xFFFFFFu);
+        onDisk = next;
+        if (next == 0)
+            std::ofstream(face.path, std::ios::binary) << faces_[dial];
+        else if (next == 1)
+            std::remove(face.path);
+        else
+            testsupport::WritePicture(face.path, face.width, face.height, next - 2);
+        if (l.m_TargetScreen != ScreenMain || l.m_ShownScreen != ScreenMain || Cover())
+            return;
+        // The speed (port 1020 word 3, tenths of km/h) or the battery
+        // voltage (word 10, 100 V in 4096) the dial shows, moved.
+        speedWord_ = static_cast<unsigned short>((speedWord_ + 50 + random() % 900) % 1800);
+        batteryWord_ = static_cast<unsigned short>(2900 + (batteryWord_ - 2900 + 100 + random() % 2000) % 3200);
+        Publish(1020, dial == 0 ? 3 : 10, dial == 0 ? speedWord_ : batteryWord_);
+        Drawn(dial);
+        Poll();
+        const long drawn = Drawn(dial);
+        if (drawn < wholeDial_[dial])
+            Fail(std::string(dial == 0 ? "speed" : "battery") + " dial drawn in part (" + std::to_string(drawn) +
+                 " of " + std::to_string(wholeDial_[dial]) + " pixels) after its face changed on disk");
+    }
+
+    std::vector<std::string> faces_;
+    std::vector<sigc::connection> watches_;
+    GdkRegion* drawn_[2] = {};
+    long wholeDial_[2] = {};
+    unsigned faceOnDisk_[2] = {0, 0};
+    unsigned short speedWord_ = 0, batteryWord_ = 2900;
 };
 
 TEST_F(SettingsInvariants, HoldThroughALongRandomRunOfKeysAndBusChanges)
