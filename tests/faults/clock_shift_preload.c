@@ -80,60 +80,47 @@ static void Note(const char* path)
     if (write(log, line, length + 1) < 0) return;
 }
 
-static mode_t ModeOf(int flags, va_list more)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(more, int) : 0;
-}
+/* The mode, when the flags say that one follows them. */
+#define TAKE_MODE(flags, mode)                                                             \
+    mode_t mode = 0;                                                                       \
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                           \
+        va_list more;                                                                      \
+        va_start(more, flags);                                                             \
+        mode = (mode_t)va_arg(more, int);                                                  \
+        va_end(more);                                                                      \
+    }
 
-typedef int (*OpenFunction)(const char*, int, ...);
-typedef int (*OpenAtFunction)(int, const char*, int, ...);
-
-static void* Next(void** real, const char* name)
+/* Every open goes on as the 64-bit openat of the C library (the same for a
+ * 64-bit program, large files allowed for a 32-bit one). */
+static int OpenAt(int folder, const char* path, int flags, mode_t mode)
 {
-    if (!*real) *real = dlsym(RTLD_NEXT, name);
-    return *real;
+    typedef int (*OpenAtFunction)(int, const char*, int, ...);
+    static OpenAtFunction real;
+    if (!real) real = (OpenAtFunction)dlsym(RTLD_NEXT, "openat64");
+    Note(path);
+    return real(folder, path, flags, mode);
 }
 
 int open(const char* path, int flags, ...)
 {
-    static void* real;
-    va_list more;
-    va_start(more, flags);
-    const mode_t mode = ModeOf(flags, more);
-    va_end(more);
-    Note(path);
-    return ((OpenFunction)Next(&real, "open"))(path, flags, mode);
+    TAKE_MODE(flags, mode);
+    return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    static void* real;
-    va_list more;
-    va_start(more, flags);
-    const mode_t mode = ModeOf(flags, more);
-    va_end(more);
-    Note(path);
-    return ((OpenFunction)Next(&real, "open64"))(path, flags, mode);
+    TAKE_MODE(flags, mode);
+    return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...)
 {
-    static void* real;
-    va_list more;
-    va_start(more, flags);
-    const mode_t mode = ModeOf(flags, more);
-    va_end(more);
-    Note(path);
-    return ((OpenAtFunction)Next(&real, "openat"))(folder, path, flags, mode);
+    TAKE_MODE(flags, mode);
+    return OpenAt(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
 {
-    static void* real;
-    va_list more;
-    va_start(more, flags);
-    const mode_t mode = ModeOf(flags, more);
-    va_end(more);
-    Note(path);
-    return ((OpenAtFunction)Next(&real, "openat64"))(folder, path, flags, mode);
+    TAKE_MODE(flags, mode);
+    return OpenAt(folder, path, flags, mode);
 }
