@@ -1,6 +1,7 @@
 #include "SettingsFiles.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,9 @@ struct Cursor {
     const char* end;
 
     void SkipSpace() { while (at < end && IsSpace(*at)) ++at; }
+    // A file saved by an editor that marks its text as UTF-8 starts with
+    // the byte-order mark; the text after it counts.
+    void SkipByteOrderMark() { Literal("\xEF\xBB\xBF"); }
     bool Literal(const char* text)
     {
         std::size_t n = std::strlen(text);
@@ -112,6 +116,7 @@ std::size_t FormatActualSpeed(float value, char (&text)[kMaxText])
 int ParseWheelDiameters(const char* text, std::size_t length, unsigned short (&diameters)[kBogies])
 {
     Cursor c{text, text + length};
+    c.SkipByteOrderMark();
     for (int i = 0; i < kBogies; ++i) {
         short value = 0;
         if (!c.Literal(kBogieLabels[i]) || !c.Short(value)) return i;
@@ -124,6 +129,7 @@ int ParseWheelDiameters(const char* text, std::size_t length, unsigned short (&d
 bool ParseActualSpeed(const char* text, std::size_t length, float& value)
 {
     Cursor c{text, text + length};
+    c.SkipByteOrderMark();
     if (!c.Literal(kSpeedLabel)) return false;
     c.SkipSpace();
     // strtof needs a terminated string: copy the bounded rest.
@@ -207,18 +213,67 @@ bool LoadActualSpeed(float& value)
     return true;
 }
 
+namespace {
+
+long long MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+RetryClock g_retryClock = &MonotonicMs;
+
+// One of the two files, and its last failed write: what and when.
+struct KeptFile {
+    const char* path;
+    bool failed;
+    long long failedAtMs;
+    std::size_t length;
+    char text[kMaxText];
+
+    // Writes the file when its text changed; a write that failed is not
+    // tried again with the same text until kRetryMs have passed.
+    WriteResult Save(const char* newText, std::size_t newLength)
+    {
+        const long long now = g_retryClock();
+        if (failed && newLength == length && std::memcmp(newText, text, length) == 0 && now - failedAtMs < kRetryMs)
+            return WriteResult::Deferred;
+        const WriteResult result = WriteIfChanged(path, newText, newLength);
+        failed = result == WriteResult::Failed;
+        if (failed) {
+            failedAtMs = now;
+            length = newLength;
+            std::memcpy(text, newText, newLength);
+        }
+        return result;
+    }
+};
+
+KeptFile g_wheelFile{kWheelDiameterFile, false, 0, 0, {}};
+KeptFile g_speedFile{kActualSpeedFile, false, 0, 0, {}};
+
+}  // namespace
+
 WriteResult SaveWheelDiameters(const unsigned short (&diameters)[kBogies])
 {
     char text[kMaxText];
     std::size_t length = FormatWheelDiameters(diameters, text);
-    return WriteIfChanged(kWheelDiameterFile, text, length);
+    return g_wheelFile.Save(text, length);
 }
 
 WriteResult SaveActualSpeed(float value)
 {
     char text[kMaxText];
     std::size_t length = FormatActualSpeed(value, text);
-    return WriteIfChanged(kActualSpeedFile, text, length);
+    return g_speedFile.Save(text, length);
+}
+
+void SetRetryClock(RetryClock clock) { g_retryClock = clock ? clock : &MonotonicMs; }
+
+void ForgetFailedWrites()
+{
+    g_wheelFile.failed = false;
+    g_speedFile.failed = false;
 }
 
 }  // namespace settingsfiles

@@ -3,8 +3,10 @@
 // takes a regular file of at most kMaxText bytes (a link, pipe, device or
 // larger file is refused with a line) and never trusts its text; writing
 // goes through a new file of an unpredictable name renamed over the old
-// one, and only when the content would change. Formatting and comparing use
-// fixed buffers, so a tick that finds nothing to write allocates nothing.
+// one, and only when the content would change; a file that could not be
+// written is tried again only after a pause or with a new text. Formatting
+// and comparing use fixed buffers, so a tick that finds nothing to write
+// allocates nothing.
 #ifndef CABDISPLAY_BUS_SETTINGSFILES_H
 #define CABDISPLAY_BUS_SETTINGSFILES_H
 
@@ -20,7 +22,8 @@ constexpr int kBogies = 6;
 // 256 bytes, so a larger file is no settings file of the display's.
 constexpr std::size_t kMaxText = 4096;
 
-enum class WriteResult { Unchanged, Written, Failed };
+// Deferred: the same text failed a moment ago and is not tried yet.
+enum class WriteResult { Unchanged, Written, Failed, Deferred };
 
 // "BOGIE1WHEELDIAMval1=%hd\n" ... "BOGIE6WHEELDIAMval6=%hd\n"; each value as a
 // signed 16-bit number. Returns the text length.
@@ -29,12 +32,13 @@ std::size_t FormatWheelDiameters(const unsigned short (&diameters)[kBogies], cha
 std::size_t FormatActualSpeed(float value, char (&text)[kMaxText]);
 
 // Reads the six values in order, as the format above (any run of white space
-// stands for each line break). Stops at the first value that does not match
-// or does not fit 16 bits; values from there on are left untouched. Returns
-// how many were read.
+// stands for each line break; a UTF-8 byte-order mark may come first). Stops
+// at the first value that does not match or does not fit 16 bits; values
+// from there on are left untouched. Returns how many were read.
 int ParseWheelDiameters(const char* text, std::size_t length, unsigned short (&diameters)[kBogies]);
-// Reads "ActualSpeedVal=<number>". A value that is not a finite number in the
-// range an inching speed can take (0 to 6553.5) is not taken. True when read.
+// Reads "ActualSpeedVal=<number>", after a UTF-8 byte-order mark if there is
+// one. A value that is not a finite number in the range an inching speed can
+// take (0 to 6553.5) is not taken. True when read.
 bool ParseActualSpeed(const char* text, std::size_t length, float& value);
 
 // Reads the regular file whole. False when it is missing or refused.
@@ -65,8 +69,24 @@ bool LoadActualSpeed(float& value);
 // A value from a file that no screen would let through: the line
 // "<file>: <what> <value> outside <range>, not used".
 void SayNotUsed(const char* path, const char* what, const char* value, const char* range);
+// The tick calls these on every tick its screen is shown. A file whose
+// write failed (a folder under its name, a full disk, a read-only folder)
+// is tried again no sooner than kRetryMs after the failure, unless the text
+// to write differs from the one that failed: then at once. So a file that
+// cannot be written costs a temporary file, a sync and a rename every few
+// seconds, not every tick, and its line still comes once.
 WriteResult SaveWheelDiameters(const unsigned short (&diameters)[kBogies]);
 WriteResult SaveActualSpeed(float value);
+
+constexpr long long kRetryMs = 5000;
+
+// The clock the pauses are timed by, in milliseconds: the monotonic clock.
+// Tests give their own; null gives the monotonic clock back.
+using RetryClock = long long (*)();
+void SetRetryClock(RetryClock clock);
+// Forgets the failed writes (for tests that start as the display does, in
+// another folder).
+void ForgetFailedWrites();
 
 }  // namespace settingsfiles
 

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #pragma GCC visibility push(hidden)
@@ -108,12 +107,13 @@ void SetFont(Gtk::Widget& widget, int pangoUnits, Weight weight = Weight::Theme)
 
 // Every picture of the display is decoded through one cache, shared by the
 // program and all component libraries: one decoded picture per file and
-// size. Each use checks the file (size, times, inode; within a check round
-// below, the first use), so a picture replaced on disk is decoded again and
-// a removed one counts as missing. A file changed within the last two
-// seconds is decoded on every check, since its time stamps cannot yet tell
-// two versions apart. The cache keeps at most kPictureCacheLimit pictures,
-// dropping the one used longest ago.
+// size. Each use looks at the file (within a check round below, the first
+// use): a picture is decoded again only when the file under its name is
+// another one (inode), or its size or its change times differ from what the
+// last look found, so a picture replaced on disk is decoded again, a removed
+// one counts as missing, and a wall clock set wrong changes nothing. The
+// cache keeps at most kPictureCacheLimit pictures, dropping the one used
+// longest ago.
 constexpr std::size_t kPictureCacheLimit = 128;
 
 // Only a regular PNG or JPEG file of at most kPictureByteLimit bytes and
@@ -128,14 +128,8 @@ constexpr int kPictureSideLimit = 2048;
 // Pictures the cache holds now.
 std::size_t PictureCacheEntries();
 
-// The clock the cache compares file change times with: the wall clock,
-// which the file systems stamp files by. Tests set one of their own to let
-// the two seconds pass at once; null sets the wall clock again.
-typedef timespec (*PictureCacheClock)();
-void SetPictureCacheClock(PictureCacheClock clock);
-
-// While on, every picture that cannot be loaded (missing or undecodable) is
-// named on standard output, "Picture missing: <path>", flushed, once per path
+// While on, every picture that cannot be loaded (missing, undecodable, or
+// cut short, which is never shown in part) is named on standard output, "Picture missing: <path>", flushed, once per path
 // however often it is loaded and at whatever size. The program turns it on
 // at start; components alone stay silent. Turning it on starts with no path
 // named yet.

@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
-#include <ctime>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
@@ -18,7 +18,10 @@ namespace compsupport {
 
 namespace {
 
-// What tells one version of a file from another.
+// What tells one version of a file from another, as the file system keeps
+// it: which file stands under the name, its size, and when it was last
+// written and changed. A picture is decoded again only when one of these
+// differs from what the last look found, whatever the wall clock says.
 struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -49,30 +52,45 @@ bool Stamp(const std::string& path, FileStamp& stamp)
     return true;
 }
 
-timespec WallClock()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-// File systems keep time stamps in steps of up to two seconds: a file
-// changed less than that before it was decoded may change again with the
-// same stamps, so its picture is not trusted.
-constexpr time_t kSettleSeconds = 2;
-
-bool SettledBefore(const timespec& changed, const timespec& decoded)
-{
-    const time_t limit = decoded.tv_sec - kSettleSeconds;
-    return changed.tv_sec < limit || (changed.tv_sec == limit && changed.tv_nsec < decoded.tv_nsec);
-}
-
 unsigned BigEndian(const std::string& bytes, std::size_t at, int count)
 {
     unsigned value = 0;
     for (int i = 0; i < count; ++i)
         value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+// A JPEG's frame header (which holds the size) or scan header.
+bool IsFrameMarker(unsigned marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+bool IsScanMarker(unsigned marker) { return marker == 0xDA; }
+
+// Walks a JPEG's segments after its start marker up to the first one whose
+// marker `wanted` takes: its position, or npos when the bytes end first or
+// a scan or the end of the image comes before it.
+std::size_t FindJpegSegment(const std::string& bytes, bool (*wanted)(unsigned marker))
+{
+    for (std::size_t at = 2; at + 4 <= bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF)
+            return std::string::npos;
+        const unsigned marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;  // no length
+            continue;
+        }
+        if (wanted(marker))
+            return at;
+        if (marker == 0xD9 || marker == 0xDA)
+            return std::string::npos;
+        at += 2 + BigEndian(bytes, at + 2, 2);
+    }
+    return std::string::npos;
 }
 
 // The loader type and the size in pixels of a PNG or JPEG picture, from its
@@ -87,39 +105,47 @@ bool PictureHeader(const std::string& bytes, const char*& type, unsigned& width,
     }
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return false;
-    // JPEG: the segments up to the frame header, which holds the size.
-    for (std::size_t at = 2; at + 4 <= bytes.size();) {
-        if (static_cast<unsigned char>(bytes[at]) != 0xFF)
-            return false;
-        const unsigned marker = static_cast<unsigned char>(bytes[at + 1]);
-        if (marker == 0xFF) {
-            ++at;  // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2;  // no length
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            return false;  // image data before any frame header
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > bytes.size())
-                return false;
-            type = "jpeg";
-            height = BigEndian(bytes, at + 5, 2);
-            width = BigEndian(bytes, at + 7, 2);
-            return true;
-        }
-        at += 2 + BigEndian(bytes, at + 2, 2);
-    }
-    return false;
+    const std::size_t frame = FindJpegSegment(bytes, &IsFrameMarker);
+    if (frame == std::string::npos || frame + 9 > bytes.size())
+        return false;
+    type = "jpeg";
+    height = BigEndian(bytes, frame + 5, 2);
+    width = BigEndian(bytes, frame + 7, 2);
+    return true;
 }
 
-// Decodes the bytes of a picture of that type; null when they cannot be.
-// The C loader reports a broken file through GError instead of throwing.
+// True when the bytes run to the picture's end mark: a PNG's chunks, each
+// whole, up to its IEND chunk; a JPEG's end-of-image marker after its first
+// scan header. A file cut short (a copy broken off, a disk full) has none.
+bool ReachesEndMark(const std::string& bytes, const char* type)
+{
+    if (std::strcmp(type, "png") == 0) {
+        // Length, type, data and check sum of each chunk, after the signature.
+        for (std::size_t at = 8; at + 12 <= bytes.size();) {
+            const std::size_t length = BigEndian(bytes, at, 4);
+            if (length > bytes.size() - at - 12)
+                return false;
+            if (bytes.compare(at + 4, 4, "IEND") == 0)
+                return true;
+            at += 12 + length;
+        }
+        return false;
+    }
+    // In a scan's data a 0xFF byte is followed by 0 or a restart marker, so
+    // the first end-of-image marker after the first scan header is the file's.
+    const std::size_t scan = FindJpegSegment(bytes, &IsScanMarker);
+    return scan != std::string::npos && bytes.find("\xFF\xD9", scan + 2, 2) != std::string::npos;
+}
+
+// Decodes the bytes of a picture of that type; null when they cannot be,
+// or when the picture would come out partial. The C loader reports a broken
+// file through GError instead of throwing, but a file cut short it takes
+// without a word, handing out the rows it got (a JPEG's missing rows grey):
+// such a file is refused before it reaches the loader.
 Glib::RefPtr<Gdk::Pixbuf> DecodeBytes(const std::string& bytes, const char* type)
 {
+    if (!ReachesEndMark(bytes, type))
+        return Glib::RefPtr<Gdk::Pixbuf>();
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
     if (!loader) {
@@ -184,7 +210,7 @@ public:
     // two builds never take one cache for another.
     static PictureCache& Get()
     {
-        static const GQuark quark = g_quark_from_static_string("cabdisplay-picture-cache-3");
+        static const GQuark quark = g_quark_from_static_string("cabdisplay-picture-cache-4");
         auto* cache = static_cast<PictureCache*>(g_type_get_qdata(GDK_TYPE_PIXBUF, quark));
         if (!cache) {
             cache = new PictureCache;
@@ -210,8 +236,6 @@ public:
 
     std::size_t Size() const { return entries_.size(); }
 
-    void SetClock(PictureCacheClock clock) { clock_ = clock ? clock : &WallClock; }
-
     void BeginRound()
     {
         if (rounds_++ == 0)
@@ -224,7 +248,6 @@ private:
     struct Entry {
         FileStamp stamp;
         Glib::RefPtr<Gdk::Pixbuf> picture;
-        bool settled;
         unsigned long long lastUse;
         unsigned long long checkedInRound;  // 0: outside a round
     };
@@ -243,15 +266,14 @@ private:
             return Glib::RefPtr<Gdk::Pixbuf>();
         }
         const unsigned long long checked = rounds_ > 0 ? round_ : 0;
-        if (found != entries_.end() && found->second.stamp == stamp && found->second.settled) {
+        if (found != entries_.end() && found->second.stamp == stamp) {
             found->second.lastUse = ++uses_;
             found->second.checkedInRound = checked;
             return found->second.picture;  // null for a file that stays broken
         }
-        const timespec decoded = clock_();
         const Decoded file = Decode(path, width, height);
         NameRefusal(path, file.refusal);
-        Entry entry{stamp, file.picture, SettledBefore(stamp.changed, decoded), ++uses_, checked};
+        Entry entry{stamp, file.picture, ++uses_, checked};
         if (found != entries_.end()) {
             found->second = entry;
         } else {
@@ -294,7 +316,6 @@ private:
     std::map<std::string, std::string> refused_;  // path: the reason named
     unsigned long long round_ = 0;  // the current or last check round, from 1
     int rounds_ = 0;                // rounds open now (a round may hold another)
-    PictureCacheClock clock_ = &WallClock;
 };
 
 }  // namespace
@@ -302,8 +323,6 @@ private:
 std::size_t PictureCacheEntries() { return PictureCache::Get().Size(); }
 
 void NameMissingPictures(bool on) { PictureCache::Get().NameMissing(on); }
-
-void SetPictureCacheClock(PictureCacheClock clock) { PictureCache::Get().SetClock(clock); }
 
 PictureCheckRound::PictureCheckRound() { PictureCache::Get().BeginRound(); }
 

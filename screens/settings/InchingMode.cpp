@@ -1,5 +1,6 @@
 #include "InchingMode.h"
 
+#include "CompSupport.h"
 #include "KeypadEntry.h"
 #include "ReadMVBData.h"
 #include "SettingsWidgets.h"
@@ -189,7 +190,7 @@ void InchingMode::GetReSizedImage(Gtk::Image& image, std::string path, float wid
 
 bool InchingMode::FileExists(const std::string& path)
 {
-    return FileReadable(path);
+    return compsupport::FileExists(path);
 }
 
 void InchingMode::PrintStatement(std::string) {}

@@ -3,8 +3,6 @@
 #include "CompRectangleGrid.h"
 #include "CompSupport.h"
 
-#include <fstream>
-
 namespace settingsui {
 
 namespace {
@@ -114,12 +112,6 @@ bool LoadScreenPicture(Gtk::Image& image, const std::string& path, float width, 
     if (width < 0 || height < 0)
         return false;
     return compsupport::SetPicture(image, path, width, height, 0, "Image Not Found ");
-}
-
-bool FileReadable(const std::string& path)
-{
-    std::ifstream file(path.c_str());
-    return file.good();
 }
 
 }  // namespace settingsui

@@ -49,8 +49,6 @@ void MarkBox(Gtk::EventBox& box, const std::string& colour);
 // Loads a picture scaled to (int) width x (int) height into the image; a
 // missing or undecodable file leaves the image as it was.
 bool LoadScreenPicture(Gtk::Image& image, const std::string& path, float width, float height);
-// True when the file opens for reading.
-bool FileReadable(const std::string& path);
 
 // Writes the value with the stream's default insertion, takes the text and
 // empties the stream.

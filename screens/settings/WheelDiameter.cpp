@@ -1,5 +1,6 @@
 #include "WheelDiameter.h"
 
+#include "CompSupport.h"
 #include "KeypadEntry.h"
 #include "ReadMVBData.h"
 #include "SettingsWidgets.h"
@@ -270,7 +271,7 @@ void WheelDiameter::GetReSizedImage(Gtk::Image& image, std::string path, float w
 
 bool WheelDiameter::FileExists(const std::string& path)
 {
-    return FileReadable(path);
+    return compsupport::FileExists(path);
 }
 
 void WheelDiameter::PrintStatement(std::string) {}

@@ -4,7 +4,11 @@
 // them; the layout's screens, built before, keep the pictures they showed.
 #include "SettingsFixture.h"
 
+#include "Bounded.h"
+
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace settingstest;
 
@@ -58,6 +62,25 @@ TEST_P(BrokenPictures, ScreensBuildStepAndRefresh)
     EXPECT_NO_THROW(Wheel().GetReSizedImage(image, "./Images/upButton1.png", 40, 33));
     EXPECT_NO_THROW(Inching().GetReSizedImage(image, "./Images/nothing.png", 40, 33));
     EXPECT_EQ(Wheel().FileExists("./Images/upButton1.png"), GetParam());
+}
+
+// The two screens' existence check opens nothing but a regular file: a
+// named pipe without a program at its other end is answered at once, as no
+// picture.
+TEST_F(SettingsTest, FileExistsNeverWaitsOnAPipe)
+{
+    const std::string pipe = "./Images/Pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    bool inching = true, wheel = true;
+    testsupport::FinishesWithin(2000, [&] {
+        inching = Inching().FileExists(pipe);
+        wheel = Wheel().FileExists(pipe);
+    }, {pipe});
+    EXPECT_FALSE(inching);
+    EXPECT_FALSE(wheel);
+    EXPECT_TRUE(Inching().FileExists("./Images/upButton.png"));
+    EXPECT_TRUE(Wheel().FileExists("./Images/upButton1.png"));
+    ::unlink(pipe.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenPictures, ::testing::Values(false, true),

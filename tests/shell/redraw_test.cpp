@@ -2,11 +2,9 @@
 // shows what a whole redraw would draw, a moved bar indicator or needle draws
 // only near its old and new place, and a status picture of the same size
 // draws only its cell and lays nothing out.
-#include "CompSupport.h"
 #include "LayoutFixture.h"
 #include "RedrawProbe.h"
 
-#include <ctime>
 #include <map>
 #include <utility>
 
@@ -76,8 +74,10 @@ const Step kSteps[] = {
     {"EverythingEvenAgain", Everything(false), kNowhere, 0, 0, true},
 };
 
-// The picture cache's clock, three seconds ahead: to it, every file was
-// written more than the two seconds ago that settle it.
+// The main screen drawn into a probe that counts what each tick draws. The
+// picture cache keeps the copied pictures as long as their files stay as
+// they are: a needle picture decoded again would count as a new picture,
+// which redraws the whole dial.
 class MainScreenRedraw : public LayoutTest {
 protected:
     void SetUp() override
@@ -88,16 +88,11 @@ protected:
         store().PrintKey();
         layout().home_Button();
         testsupport::DrainEvents();
-        // The copied pictures count as settled, so the picture cache keeps
-        // them: a needle picture it decodes again counts as a new picture,
-        // which redraws the whole dial.
-        compsupport::SetPictureCacheClock(&testsupport::ThreeSecondsAhead);
         display().window().remove();
         probe.reset(new testsupport::RedrawProbe(layout(), 800, 600));
     }
     void TearDown() override
     {
-        compsupport::SetPictureCacheClock(nullptr);
         probe.reset();
         display().window().add(layout());
         display().window().show_all();

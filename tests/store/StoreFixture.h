@@ -12,6 +12,7 @@
 #include "BusWords.h"
 #include "KeypadLine.h"
 #include "ReadMVBData.h"
+#include "SettingsFiles.h"
 #include "TestSupport.h"
 
 namespace storetest {
@@ -40,6 +41,7 @@ protected:
         ZeroAllPorts();
         DropPendingKeys();
         bufkey[0] = 0;
+        settingsfiles::ForgetFailedWrites();  // a file another case could not write
         store.reset(new ReadMVBData(ReadMVBData::StartValuesOnly{}));
     }
 

@@ -22,6 +22,7 @@
 #include "FileIo.h"
 #include "ReadMVBData.h"
 #include "SettingsFiles.h"
+#include "StoreFixture.h"
 #include "TestSupport.h"
 
 using namespace settingsfiles;
@@ -125,6 +126,17 @@ const WheelParseCase kWheelParseCases[] = {
     {"SmallestValue", "BOGIE1WHEELDIAMval1=-32768\n", 1, {32768}},
     {"WrongOrder", "BOGIE2WHEELDIAMval2=2\nBOGIE1WHEELDIAMval1=1\n", 0, {}},
     {"TrailingJunkStopsNext", "BOGIE1WHEELDIAMval1=12abc\nBOGIE2WHEELDIAMval2=2\n", 1, {12}},
+    // A byte-order mark (UTF-8, as some editors save) before the text.
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "BOGIE1WHEELDIAMval1=1\nBOGIE2WHEELDIAMval2=2\nBOGIE3WHEELDIAMval3=3\n"
+     "BOGIE4WHEELDIAMval4=4\nBOGIE5WHEELDIAMval5=5\nBOGIE6WHEELDIAMval6=6\n",
+     6, {1, 2, 3, 4, 5, 6}},
+    {"ByteOrderMarkOnly", "\xEF\xBB\xBF", 0, {}},
+    {"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "BOGIE1WHEELDIAMval1=1\n", 0, {}},
+    {"ByteOrderMarkCut", "\xEF\xBB" "BOGIE1WHEELDIAMval1=1\n", 0, {}},
+    {"ByteOrderMarkAfterSpace", " \xEF\xBB\xBF" "BOGIE1WHEELDIAMval1=1\n", 0, {}},
+    {"ByteOrderMarkBeforeTheSecond", "BOGIE1WHEELDIAMval1=1\n\xEF\xBB\xBF" "BOGIE2WHEELDIAMval2=2\n", 1, {1}},
 };
 
 }  // namespace
@@ -165,6 +177,10 @@ const SpeedParseCase kSpeedParseCases[] = {
     {"Overflow", "ActualSpeedVal=1e50", false, 0},
     {"Negative", "ActualSpeedVal=-1.5", false, 0},
     {"AboveTenthsRange", "ActualSpeedVal=6553.6", false, 0},
+    {"ByteOrderMark", "\xEF\xBB\xBF" "ActualSpeedVal=1.500000", true, 1.5f},
+    {"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF" "ActualSpeedVal=1.5", false, 0},
+    {"ByteOrderMarkCut", "\xBB\xBF" "ActualSpeedVal=1.5", false, 0},
+    {"ByteOrderMarkInTheValue", "ActualSpeedVal=\xEF\xBB\xBF" "1.5", false, 0},
 };
 
 }  // namespace
@@ -214,7 +230,65 @@ TEST(SettingsRead, MissingFilesSayFileNotFound)
     EXPECT_EQ(v, 0.0f);
 }
 
-TEST(SettingsWrite, OnlyOnChangeAndThroughRename)
+namespace {
+
+// The clock of the pauses between tries of an unwritable file, as the
+// tests set it.
+long long g_nowMs = 0;
+long long TestClock() { return g_nowMs; }
+
+// Every case starts as the display does: no write failed, no line said;
+// the pauses go by the test's clock.
+class SettingsWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fileio::ForgetReported();
+        ForgetFailedWrites();
+        g_nowMs = 1000000;
+        SetRetryClock(&TestClock);
+    }
+    void TearDown() override
+    {
+        SetRetryClock(nullptr);
+        ForgetFailedWrites();
+    }
+};
+
+// Runs the step with the process's file size limit at 10 bytes (which holds
+// even for the superuser), and returns what it printed: standard output
+// goes into a pipe meanwhile, since the limit holds for files only. The
+// step must not fail an expectation (its message would go into the pipe).
+std::string UnderFileSizeLimit(const std::function<void()>& step)
+{
+    struct rlimit old {};
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    int lines[2];
+    EXPECT_EQ(::pipe(lines), 0);
+    std::fflush(stdout);
+    const int standardOutput = ::dup(1);
+    ::dup2(lines[1], 1);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    step();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    std::fflush(stdout);
+    ::dup2(standardOutput, 1);
+    ::close(standardOutput);
+    ::close(lines[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(lines[0]);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SettingsWrite, OnlyOnChangeAndThroughRename)
 {
     testsupport::TempWorkDir dir;
     const unsigned short d[kBogies] = {1, 2, 3, 4, 5, 6};
@@ -235,37 +309,18 @@ TEST(SettingsWrite, OnlyOnChangeAndThroughRename)
     EXPECT_EQ(dir.ReadFile(kActualSpeedFile), "ActualSpeedVal=1.500000");
 }
 
-TEST(SettingsWrite, UnwritableFileSaysFileNotFoundAndKeepsOld)
+TEST_F(SettingsWrite, UnwritableFileSaysFileNotFoundAndKeepsOld)
 {
     testsupport::TempWorkDir dir;
     // A write that cannot happen (a file size limit, even for root): the old
     // file survives untouched, and the line comes once, not at every try.
     dir.WriteFile(kActualSpeedFile, "ActualSpeedVal=2.000000");
-    fileio::ForgetReported();
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    // Standard output into a pipe meanwhile: the limit holds for files only.
-    int lines[2];
-    ASSERT_EQ(::pipe(lines), 0);
-    std::fflush(stdout);
-    const int standardOutput = ::dup(1);
-    ::dup2(lines[1], 1);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteResult first = SaveActualSpeed(1.5f);
-    const WriteResult again = SaveActualSpeed(1.5f);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-    std::fflush(stdout);
-    ::dup2(standardOutput, 1);
-    ::close(standardOutput);
-    ::close(lines[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(lines[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    ::close(lines[0]);
+    WriteResult first = WriteResult::Unchanged, again = WriteResult::Unchanged;
+    const std::string out = UnderFileSizeLimit([&] {
+        first = SaveActualSpeed(1.5f);
+        g_nowMs += kRetryMs;
+        again = SaveActualSpeed(1.5f);
+    });
     EXPECT_EQ(first, WriteResult::Failed);
     EXPECT_EQ(again, WriteResult::Failed);
     EXPECT_EQ(out, "ActualSpeedVal.txt: not written: " + std::string(std::strerror(EFBIG)) + "\nFile not found\n");
@@ -283,7 +338,7 @@ TEST(SettingsWrite, UnwritableFileSaysFileNotFoundAndKeepsOld)
     EXPECT_EQ(names.size(), 2u) << "the two files, no new file left";
 }
 
-TEST(SettingsWrite, WrittenFileReadsBack)
+TEST_F(SettingsWrite, WrittenFileReadsBack)
 {
     testsupport::TempWorkDir dir;
     const unsigned short d[kBogies] = {915, 920, 1000, 40000, 0, 1};
@@ -332,7 +387,7 @@ extern "C" int fsync(int fd)
     return real ? real(fd) : 0;
 }
 
-TEST(SettingsWrite, RenameIsMadeDurableBySyncingTheDirectory)
+TEST_F(SettingsWrite, RenameIsMadeDurableBySyncingTheDirectory)
 {
     // Without the directory on disk a power cut can bring the old file back.
     testsupport::TempWorkDir dir;
@@ -352,6 +407,149 @@ TEST(SettingsWrite, RenameIsMadeDurableBySyncingTheDirectory)
     syncLog.clear();
     EXPECT_EQ(SaveWheelDiameters(d), WriteResult::Unchanged);
     EXPECT_TRUE(syncLog.empty());
+}
+
+// ------------------------------------------------ a file that cannot be written
+
+namespace {
+
+// What keeps a settings file from being written, and the system's words
+// for it.
+struct Obstacle {
+    const char* name;
+    bool sizeLimit;  // a file size limit of the process; else a folder under the file's name
+    int error;
+};
+
+const Obstacle kObstacles[] = {
+    {"FolderUnderTheName", false, EISDIR},
+    {"FileSizeLimit", true, EFBIG},
+};
+
+class UnwritableSettingsFile : public SettingsWrite, public ::testing::WithParamInterface<Obstacle> {
+protected:
+    // Saves the file with a value: the six diameters all that value, or
+    // the inching speed in tenths.
+    static WriteResult Save(const char* file, int value)
+    {
+        if (file == kWheelDiameterFile) {
+            unsigned short d[kBogies];
+            for (unsigned short& x : d) x = static_cast<unsigned short>(value);
+            return SaveWheelDiameters(d);
+        }
+        return SaveActualSpeed(static_cast<float>(value) / 10.0f);
+    }
+    static std::string Text(const char* file, int value)
+    {
+        if (file == kWheelDiameterFile) {
+            unsigned short d[kBogies];
+            for (unsigned short& x : d) x = static_cast<unsigned short>(value);
+            return WheelText(d);
+        }
+        return SpeedText(static_cast<float>(value) / 10.0f);
+    }
+    // The steps under the obstacle; what they printed.
+    std::string Under(const std::function<void()>& steps)
+    {
+        if (GetParam().sizeLimit) return UnderFileSizeLimit(steps);
+        ::testing::internal::CaptureStdout();
+        steps();
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+}  // namespace
+
+// Either file, saved at every tick of a minute (as the tick does while its
+// screen is shown), is tried once every kRetryMs while its value stays:
+// twelve times, each try one new file, sync and rename, the ticks between
+// touch nothing, and the line comes once. A new value is tried at once;
+// once the obstacle is gone, the next try writes the file.
+TEST_P(UnwritableSettingsFile, TriedEveryFewSecondsAndAtOnceWithANewValue)
+{
+    testsupport::TempWorkDir dir;
+    const Obstacle& obstacle = GetParam();
+    for (const char* file : {kWheelDiameterFile, kActualSpeedFile}) {
+        SCOPED_TRACE(file);
+        const int value = file == kWheelDiameterFile ? 1050 : 15;
+        if (!obstacle.sizeLimit) {
+            ASSERT_EQ(::mkdir(file, 0755), 0);
+        }
+        std::vector<WriteResult> minute, newValue;
+        syncLog.clear();
+        const std::string out = Under([&] {
+            for (int tick = 0; tick < 600; ++tick, g_nowMs += 100) minute.push_back(Save(file, value));
+            newValue.push_back(Save(file, value + 1));
+            newValue.push_back(Save(file, value + 1));
+        });
+        std::vector<int> tried;
+        for (int tick = 0; tick < 600; ++tick) {
+            EXPECT_NE(minute[tick], WriteResult::Written) << tick;
+            if (minute[tick] == WriteResult::Failed) tried.push_back(tick);
+        }
+        EXPECT_EQ(tried, std::vector<int>({0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550}));
+        EXPECT_EQ(syncLog.size(), obstacle.sizeLimit ? 0u : tried.size() + 1) << "a try each, nothing between";
+        EXPECT_EQ(newValue, std::vector<WriteResult>({WriteResult::Failed, WriteResult::Deferred}))
+            << "a new value at once, then after the pause";
+        EXPECT_EQ(out, std::string(file) + ": not written: " + std::strerror(obstacle.error) + "\nFile not found\n");
+
+        if (!obstacle.sizeLimit) {
+            ASSERT_EQ(::rmdir(file), 0);
+        }
+        g_nowMs += kRetryMs - 1;
+        EXPECT_EQ(Save(file, value + 1), WriteResult::Deferred);
+        g_nowMs += 1;
+        EXPECT_EQ(Save(file, value + 1), WriteResult::Written) << "the obstacle gone";
+        EXPECT_EQ(dir.ReadFile(file), Text(file, value + 1));
+        EXPECT_EQ(Save(file, value + 1), WriteResult::Unchanged);
+        EXPECT_EQ(Save(file, value), WriteResult::Written) << "and written at once from then on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, UnwritableSettingsFile, ::testing::ValuesIn(kObstacles),
+                         [](const ::testing::TestParamInfo<Obstacle>& i) { return i.param.name; });
+
+// The tick itself, on the inching screen (inching allowed by the bus) and on
+// the unlocked wheel-diameter screen, a minute each, with a folder under its
+// file's name: twelve tries a minute, not one each tick.
+class TickWithAnUnwritableFile : public storetest::StoreFixture {
+protected:
+    void SetUp() override
+    {
+        storetest::StoreFixture::SetUp();
+        fileio::ForgetReported();
+        g_nowMs = 1000000;
+        SetRetryClock(&TestClock);
+    }
+    void TearDown() override { SetRetryClock(nullptr); }
+};
+
+TEST_F(TickWithAnUnwritableFile, TriesItTwelveTimesAMinute)
+{
+    for (const char* file : {kActualSpeedFile, kWheelDiameterFile}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(::mkdir(file, 0755), 0);
+        if (file == kActualSpeedFile) {
+            store->CurrentScreen = 13;
+            store->InchingSpeedTenths = 12;
+            storetest::SetPortBit(HBB1_1215, 0, 14);
+        } else {
+            store->CurrentScreen = 16;
+            store->PasswordUnlocked = 1;
+            for (unsigned short& d : store->WheelDiameters) d = 1050;
+        }
+        syncLog.clear();
+        ::testing::internal::CaptureStdout();
+        for (int tick = 0; tick < 600; ++tick, g_nowMs += 100) store->PrintKey();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        std::printf("%s, a folder: %zu tries in a minute of ticks\n", file, syncLog.size());
+        EXPECT_EQ(syncLog.size(), 12u);
+        EXPECT_EQ(testsupport::CountOf(out, "not written"), 1u) << out;
+        ASSERT_EQ(::rmdir(file), 0);
+        g_nowMs += kRetryMs;
+        store->PrintKey();
+        EXPECT_TRUE(Exists(file)) << "written once the folder is gone";
+    }
 }
 
 // ------------------------------------------ whatever stands under the names
@@ -387,6 +585,7 @@ protected:
     void SetUp() override
     {
         fileio::ForgetReported();
+        ForgetFailedWrites();
         ASSERT_EQ(::mkdir("work", 0755), 0);
         dir.WriteFile("outside.txt", kOutsideText);
         ASSERT_EQ(::chdir("work"), 0);
@@ -508,6 +707,8 @@ const SavedValueCase kSavedValues[] = {
     {"SpeedJustBelow", SIX(1050, 1050, 1050, 1050, 1050, 1050), {1050, 1050, 1050, 1050, 1050, 1050},
      "ActualSpeedVal=0.400000", 0.0f, 0,
      "ActualSpeedVal.txt: inching speed 0.4 km/h outside 0.5..1.5 km/h, not used\n"},
+    {"ByteOrderMarks", "\xEF\xBB\xBF" SIX(1016, 1050, 1097, 1060, 1070, 1080), {1016, 1050, 1097, 1060, 1070, 1080},
+     "\xEF\xBB\xBF" "ActualSpeedVal=1.200000", 1.2f, 12, ""},
 };
 
 #undef SIX

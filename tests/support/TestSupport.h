@@ -102,10 +102,6 @@ struct CaseName {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
-// The wall clock three seconds ahead: given to the picture cache, every
-// picture counts as settled at once and is kept.
-timespec ThreeSecondsAhead();
-
 }  // namespace testsupport
 
 #endif

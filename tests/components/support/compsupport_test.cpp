@@ -128,47 +128,43 @@ unsigned FirstPixel(const Glib::RefPtr<Gdk::Pixbuf>& picture)
     return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
 }
 
-// The picture cache's clock in these tests: the wall clock, ahead by what
-// a test lets pass.
-long g_aheadMs = 0;
+class PictureCacheTest : public HelperWidgets {};
 
-timespec AheadClock()
+// A file's time stamps as they are now, and set to these.
+timespec Modified(const std::string& path)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long long ns = now.tv_nsec + g_aheadMs * 1000000LL;
-    now.tv_sec += static_cast<time_t>(ns / 1000000000LL);
-    now.tv_nsec = static_cast<long>(ns % 1000000000LL);
-    return now;
+    struct stat file {};
+    EXPECT_EQ(::stat(path.c_str(), &file), 0) << path;
+    return file.st_mtim;
 }
 
-class PictureCacheTest : public HelperWidgets {
-protected:
-    void SetUp() override
-    {
-        HelperWidgets::SetUp();
-        g_aheadMs = 0;
-        compsupport::SetPictureCacheClock(&AheadClock);
-    }
-    void TearDown() override { compsupport::SetPictureCacheClock(nullptr); }
-    // The files written so far count as settled: to the cache more than two
-    // seconds have passed since, so it may keep their pictures.
-    static void LetFilesSettle() { g_aheadMs = 2100; }
-};
-
-// A file changed less than two seconds before it is decoded may change
-// again with the same time stamps: it is decoded at every check until then.
-TEST_F(PictureCacheTest, FileChangedWithinTwoSecondsIsDecodedAtEachCheck)
+void SetModified(const std::string& path, timespec modified)
 {
-    testsupport::WritePicture("./Images/Fresh.png", 6, 6, 0x336699);
-    g_aheadMs = 1000;
-    const Glib::RefPtr<Gdk::Pixbuf> first = compsupport::LoadPicture("./Images/Fresh.png", 12, 12);
-    ASSERT_TRUE(first);
-    EXPECT_NE(compsupport::LoadPicture("./Images/Fresh.png", 12, 12), first) << "a second after its change";
-    LetFilesSettle();
-    const Glib::RefPtr<Gdk::Pixbuf> settled = compsupport::LoadPicture("./Images/Fresh.png", 12, 12);
-    EXPECT_EQ(compsupport::LoadPicture("./Images/Fresh.png", 12, 12), settled) << "two seconds after its change";
-    EXPECT_EQ(FirstPixel(settled), 0x336699u);
+    const timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A picture is decoded once and kept while its file stays as it is, however
+// its time stamps stand to the wall clock (a cab's clock may be behind the
+// files or ahead of them); the file changed, it is decoded once again.
+TEST_F(PictureCacheTest, PictureIsKeptWhateverTheClockSays)
+{
+    const std::string path = "./Images/Fresh.png";
+    testsupport::WritePicture(path, 6, 6, 0x336699);
+    const Glib::RefPtr<Gdk::Pixbuf> fresh = compsupport::LoadPicture(path, 12, 12);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(compsupport::LoadPicture(path, 12, 12), fresh) << "just written";
+    const timespec now = Modified(path);
+    for (const time_t day : {86400L, -86400L}) {
+        SCOPED_TRACE(day > 0 ? "stamped a day ahead" : "stamped a day back");
+        SetModified(path, {now.tv_sec + day, now.tv_nsec});
+        const Glib::RefPtr<Gdk::Pixbuf> changed = compsupport::LoadPicture(path, 12, 12);
+        ASSERT_TRUE(changed);
+        EXPECT_NE(changed, fresh) << "its times changed: decoded again";
+        EXPECT_EQ(FirstPixel(changed), 0x336699u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(compsupport::LoadPicture(path, 12, 12), changed) << "kept, look " << i;
+    }
 }
 
 // What happens to the file between two loads, and what the second load gives.
@@ -186,28 +182,22 @@ TEST_P(PictureFileChange, SecondLoadFollowsTheFile)
     const FileChange& c = GetParam();
     const std::string path = "./Images/Lamp.png";
     testsupport::WritePicture(path, 12, 8, 0xff0000);
-    for (bool settled : {false, true}) {
-        SCOPED_TRACE(settled ? "settled file" : "fresh file");
-        testsupport::WritePicture(path, 12, 8, 0xff0000);
-        if (settled)
-            LetFilesSettle();
-        Gtk::Image image;
-        ASSERT_TRUE(compsupport::SetPicture(image, path, 24, 16, 0, ""));
-        ASSERT_EQ(FirstPixel(compsupport::LoadPicture(path)), 0xff0000u);
-        const Glib::RefPtr<Gdk::Pixbuf> shown = image.get_pixbuf();
-        c.change(path);
-        const Glib::RefPtr<Gdk::Pixbuf> natural = compsupport::LoadPicture(path);
-        const Glib::RefPtr<Gdk::Pixbuf> scaled = compsupport::LoadPicture(path, 24, 16);
-        EXPECT_EQ(static_cast<bool>(natural), c.loads);
-        EXPECT_EQ(static_cast<bool>(scaled), c.loads);
-        EXPECT_EQ(compsupport::SetPicture(image, path, 24, 16, 0, ""), c.loads);
-        if (c.loads) {
-            EXPECT_EQ(FirstPixel(natural), c.rgb);
-            EXPECT_EQ(FirstPixel(scaled), c.rgb);
-            EXPECT_EQ(FirstPixel(image.get_pixbuf()), c.rgb);
-        } else {
-            EXPECT_EQ(image.get_pixbuf(), shown);  // left as it was
-        }
+    Gtk::Image image;
+    ASSERT_TRUE(compsupport::SetPicture(image, path, 24, 16, 0, ""));
+    ASSERT_EQ(FirstPixel(compsupport::LoadPicture(path)), 0xff0000u);
+    const Glib::RefPtr<Gdk::Pixbuf> shown = image.get_pixbuf();
+    c.change(path);
+    const Glib::RefPtr<Gdk::Pixbuf> natural = compsupport::LoadPicture(path);
+    const Glib::RefPtr<Gdk::Pixbuf> scaled = compsupport::LoadPicture(path, 24, 16);
+    EXPECT_EQ(static_cast<bool>(natural), c.loads);
+    EXPECT_EQ(static_cast<bool>(scaled), c.loads);
+    EXPECT_EQ(compsupport::SetPicture(image, path, 24, 16, 0, ""), c.loads);
+    if (c.loads) {
+        EXPECT_EQ(FirstPixel(natural), c.rgb);
+        EXPECT_EQ(FirstPixel(scaled), c.rgb);
+        EXPECT_EQ(FirstPixel(image.get_pixbuf()), c.rgb);
+    } else {
+        EXPECT_EQ(image.get_pixbuf(), shown);  // left as it was
     }
 }
 
@@ -215,15 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, PictureFileChange,
     testing::Values(
         FileChange{"Unchanged", [](const std::string&) {}, true, 0xff0000},
-        // Same size, same name, same inode: only the times tell.
+        // Same size, same name, same inode: only the times tell (set a
+        // second on, should the rewrite fall within the file system's step).
         FileChange{"RewrittenInPlace",
                    [](const std::string& path) {
-                       testsupport::WritePicture("./Images/Other.png", 12, 8, 0x00ff00);
+                       const timespec before = Modified(path);
+                       testsupport::WritePicture("./Images/Other.png", 12, 8, 0xfe0000);
                        std::ifstream in("./Images/Other.png", std::ios::binary);
                        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                       ASSERT_EQ(bytes.size(), testsupport::ReadWholeFile(path).size());
                        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                       SetModified(path, {before.tv_sec + 1, before.tv_nsec});
                    },
-                   true, 0x00ff00},
+                   true, 0xfe0000},
         FileChange{"ReplacedByRename",
                    [](const std::string& path) {
                        testsupport::WritePicture("./Images/New.png", 12, 8, 0x0000ff);
@@ -239,7 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PictureCacheTest, SettledFileIsDecodedOncePerSize)
 {
     testsupport::WritePicture("./Images/Dial.png", 30, 20, 0x123456);
-    LetFilesSettle();
     const Glib::RefPtr<Gdk::Pixbuf> natural = compsupport::LoadPicture("./Images/Dial.png");
     const Glib::RefPtr<Gdk::Pixbuf> scaled = compsupport::LoadPicture("./Images/Dial.png", 60, 40);
     ASSERT_TRUE(natural && scaled);
@@ -258,7 +251,6 @@ TEST_F(PictureCacheTest, SettledFileIsDecodedOncePerSize)
 TEST_F(PictureCacheTest, ComponentLibrariesShareTheCache)
 {
     testsupport::WritePicture("./Images/BoolValON.jpg", 10, 10, 0xff0000);
-    LetFilesSettle();
     CompBoolValRect lamp;
     lamp.SetImageStatus(1);
     const Glib::RefPtr<Gdk::Pixbuf> shown = lamp.StatusImage.get_pixbuf();
@@ -271,7 +263,6 @@ TEST_F(PictureCacheTest, ComponentLibrariesShareTheCache)
 TEST_F(PictureCacheTest, BrokenFileStaysBrokenUntilReplaced)
 {
     dir.WriteFile("Images/Cell.png", "not a picture");
-    LetFilesSettle();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(compsupport::LoadPicture("./Images/Cell.png", 10, 10)) << i;
     testsupport::WritePicture("./Images/Cell.png", 5, 5, 0xabcdef);
@@ -287,7 +278,6 @@ TEST_P(PictureFileChange, CheckRoundFollowsTheFileFromTheNextRound)
     const FileChange& c = GetParam();
     const std::string path = "./Images/Lamp.png";
     testsupport::WritePicture(path, 12, 8, 0xff0000);
-    LetFilesSettle();
     Glib::RefPtr<Gdk::Pixbuf> first;
     {
         compsupport::PictureCheckRound round;
@@ -363,6 +353,66 @@ TEST_F(MissingPictureNames, EachPictureThatCannotBeLoadedIsNamedOnce)
         << "turned on again, it starts afresh";
 }
 
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A picture file cut short (a copy broken off, a disk full) or empty is no
+// picture. The loader would take most of them without a word and hand out
+// the rows it got (a JPEG's missing rows grey): nothing of such a file is
+// shown, it is named once as missing, and the image keeps what it showed.
+struct CutPicture {
+    const char* name;
+    const char* path;
+    std::string (*cut)(const std::string& whole);  // what stays of the whole file
+};
+
+// The first bytes of the file up to the middle of its picture data (after
+// a JPEG's scan header, a PNG's IDAT chunk header).
+std::string CutInItsData(const std::string& whole, const std::string& dataMark)
+{
+    const std::size_t data = whole.find(dataMark);
+    EXPECT_NE(data, std::string::npos);
+    return whole.substr(0, data + (whole.size() - data) / 2);
+}
+
+const CutPicture kCutPictures[] = {
+    {"PngCutInItsData", "./Images/Cut.png", [](const std::string& whole) { return CutInItsData(whole, "IDAT"); }},
+    {"PngWithoutItsEndChunk", "./Images/Cut.png",
+     [](const std::string& whole) { return whole.substr(0, whole.size() - 12); }},
+    {"PngHeaderOnly", "./Images/Cut.png", [](const std::string& whole) { return whole.substr(0, 33); }},
+    {"JpegCutInItsData", "./Images/Cut.jpg",
+     [](const std::string& whole) { return CutInItsData(whole, "\xFF\xDA"); }},
+    {"JpegCutInHalf", "./Images/Cut.jpg", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+    {"JpegWithoutItsEndMarker", "./Images/Cut.jpg",
+     [](const std::string& whole) { return whole.substr(0, whole.size() - 2); }},
+    {"EmptyPng", "./Images/Cut.png", [](const std::string&) { return std::string(); }},
+    {"EmptyJpeg", "./Images/Cut.jpg", [](const std::string&) { return std::string(); }},
+};
+
+class CutPictureFile : public MissingPictureNames, public testing::WithParamInterface<CutPicture> {};
+
+TEST_P(CutPictureFile, IsNamedMissingAndNothingOfItShown)
+{
+    const CutPicture& c = GetParam();
+    testsupport::WritePicture(c.path, 64, 48, 0x2080c0);
+    Gtk::Image image;
+    ASSERT_TRUE(compsupport::SetPicture(image, c.path, 64, 48, 0, "")) << "the whole file";
+    const Glib::RefPtr<Gdk::Pixbuf> shown = image.get_pixbuf();
+    const std::string whole = testsupport::ReadWholeFile(c.path);
+    Write(c.path, c.cut(whole));
+    compsupport::NameMissingPictures(true);
+    EXPECT_EQ(std::string("Picture missing: ") + c.path + "\n", Printed([&] {
+                  EXPECT_FALSE(compsupport::LoadPicture(c.path));
+                  EXPECT_FALSE(compsupport::LoadPicture(c.path, 20, 20));
+                  EXPECT_FALSE(compsupport::SetPicture(image, c.path, 64, 48, 0, ""));
+              }));
+    EXPECT_EQ(image.get_pixbuf(), shown) << "left as it was";
+    EXPECT_EQ("", Printed([&] { compsupport::LoadPicture(c.path, 64, 48); })) << "named once";
+    Write(c.path, whole);
+    EXPECT_TRUE(compsupport::LoadPicture(c.path, 64, 48)) << "whole again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CutPictureFile, testing::ValuesIn(kCutPictures), testsupport::CaseName());
+
 // Whatever stands under a picture's name, the loader answers at once: a
 // pipe, a device or a link is never opened, a file too large or of too
 // many pixels is never decoded; each is named once, "<path>: not shown:
@@ -388,8 +438,6 @@ std::string JpegOfSize(unsigned width, unsigned height)
     for (unsigned v : {height, width}) jpeg += {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
     return jpeg + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10) + std::string(100, '\0');
 }
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A program that holds a picture's pipe open and has written into it.
 int& HostilePictureWriter()
