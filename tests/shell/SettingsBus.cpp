@@ -223,6 +223,15 @@ void SettingsBus::CheckAfterTick()
         l.m_ScreenBook.get_current_page() != kScreenTable[screen].page)
         Fail("page " + std::to_string(l.m_ScreenBook.get_current_page()) + " in front of screen " +
              std::to_string(screen));
+    // What the layout says is in front (the bench tour reads it): the panel
+    // over the screen, else the screen chosen.
+    const char* cover = Cover();
+    short front = static_cast<short>(screen);
+    if (cover)
+        front = l.m_WarningPopup.get_parent() == &l ? ScreenFaultPopup : ScreenDiagnostics;
+    if (l.ScreenInFront() != front)
+        Fail("the layout says screen " + std::to_string(l.ScreenInFront()) + " is in front of screen " +
+             std::to_string(front));
     const bool grid = l.m_SubsystemStatus.get_parent() == &l;
     const bool miniBox = l.m_MiniStatusBox.get_parent() == &l;
     if (grid != (screen == ScreenSubsystemStatus) || miniBox == grid)

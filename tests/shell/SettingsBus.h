@@ -49,7 +49,7 @@ protected:
     void Unlock();
 
     // After every tick: the notebook page in front is the page of the
-    // screen chosen; the subsystem grid lies on the layout only while screen
+    // screen chosen, and the layout says so (or names the panel over it); the subsystem grid lies on the layout only while screen
     // 1 is chosen (the mini status box otherwise); on port 301 word 1 is 0 or
     // 5..15 tenths (and so is the inching speed the store holds), the wheel
     // send bit goes only with words 2 to 7 within 1016..1097, the loco number
