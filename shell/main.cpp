@@ -45,7 +45,7 @@ void AttachBusPoll(ReadMVBData* store)
 // _CABDISPLAY_SCREEN (one 32-bit number), whenever it changes: a bench tour
 // reads it to know what each of its pictures shows. The display only
 // writes it.
-class ScreenOnWindow {
+class ScreenOnWindow : public sigc::trackable {
 public:
     ScreenOnWindow(Gtk::Window& window, BasicLayout& layout) : window_(window), layout_(layout) {}
     void Publish()
