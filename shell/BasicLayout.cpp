@@ -345,6 +345,24 @@ void BasicLayout::ChangeScreen(short screen)
         show_all_children(true);
 }
 
+short BasicLayout::ScreenInFront()
+{
+    if (m_WarningPopup.get_parent() == this)
+        return ScreenFaultPopup;
+    short screen = -1;
+    if (m_DiagnosticScreen.get_parent() == this)
+        screen = ScreenDiagnostics;
+    else if (m_SubsystemStatus.get_parent() == this)
+        screen = ScreenSubsystemStatus;
+    else
+        for (const ScreenEntry& entry : kScreenTable)
+            if (entry.page >= 0 && entry.page == m_ScreenBook.get_current_page())
+                screen = entry.id;
+    if (screen >= 0 && kScreenTable[screen].title && m_TitleBar.TitleLabel.get_text() != kScreenTable[screen].title)
+        return -1;
+    return screen;
+}
+
 bool BasicLayout::FileExists(const std::string& path) { return compsupport::FileExists(path); }
 
 void BasicLayout::GetReSizedImage(Gtk::Image& image, std::string path, float width, float height)

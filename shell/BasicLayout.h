@@ -60,6 +60,10 @@ public:
     void Initialaization();
     void ConstructLayout();
     void ChangeScreen(short screen);
+    // What the driver sees in front: the fault pop-up (19), the diagnostics
+    // table (20), the subsystem status panel (1) or the screen of the
+    // notebook page shown, when the title bar names it too; -1 otherwise.
+    short ScreenInFront();
 
     // Refresh tick (slot of the store's data-updated signal) and its parts.
     void UpdateValues();

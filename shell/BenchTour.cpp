@@ -6,15 +6,23 @@
 //   cabtour --out DIR --script FILE [--window WxH] -- PROGRAM [ARGS...]
 //
 // Script lines ('#' starts a comment):
-//   at <ms>            wait until <ms> after the program was started
-//   wait <ms>          wait <ms>
-//   key <byte>...      keypad bytes, one per bus poll (250 ms apart)
-//   shot <name>        save DIR/<name>.png
-// The program is stopped once the script has run. Exit status: 0 when the
-// script ran to its end with the program still running, 1 otherwise.
+//   at <ms>              wait until <ms> after the program was started
+//   wait <ms>            wait <ms>
+//   key <byte>...        keypad bytes, one per bus poll (250 ms apart)
+//   shot <name> <screen> save DIR/<name>.png of the screen with that index
+//                        (19 the fault pop-up, 20 the diagnostics table)
+// Before each picture the tour waits (up to 10 s, times
+// CABDISPLAY_TEST_TIME_FACTOR) until the display says that screen is in
+// front (its window's property _CABDISPLAY_SCREEN), and after it checks
+// that it still is. The program is stopped once the script has run. Exit
+// status: 0 when the script ran to its end with the program still running,
+// every picture saved and showing its screen; 1 otherwise.
 // The program gets this environment, keypad line aside: name its bus in
 // CABDISPLAY_MVB (the tour runs the display against mvbsim, sim:PATH).
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <chrono>
@@ -90,6 +98,57 @@ bool Running(pid_t pid, int& status)
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
+// The screen the display says is in front: the property of a window of
+// the X display that the program with this process id owns (a top-level
+// window, or one a window manager framed), or -1 when none says it yet.
+long ScreenInFront(pid_t display)
+{
+    Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Atom screenAtom = XInternAtom(x, "_CABDISPLAY_SCREEN", False);
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    // A 32-bit property's first value, as Xlib gives it (a long).
+    auto first = [x](Window window, Atom name, long& value) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(x, window, name, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                             &after, &data) == Success &&
+                          format == 32 && count == 1 && data;
+        if (read)
+            value = *reinterpret_cast<long*>(data);
+        if (data)
+            XFree(data);
+        return read;
+    };
+    std::vector<Window> windows(1, DefaultRootWindow(x));
+    for (int depth = 0; depth < 3 && !windows.empty(); ++depth) {
+        std::vector<Window> below;
+        for (Window window : windows) {
+            long screen = -1, pid = 0;
+            if (depth > 0 && first(window, screenAtom, screen) && (!first(window, pidAtom, pid) || pid == display))
+                return screen;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(x, window, &root, &parent, &children, &count)) {
+                below.insert(below.end(), children, children + count);
+                if (children)
+                    XFree(children);
+            }
+        }
+        windows.swap(below);
+    }
+    return -1;
+}
+
+// The tests' time factor (a whole number from 1 to 100, else 1).
+int TimeFactor()
+{
+    const char* text = std::getenv("CABDISPLAY_TEST_TIME_FACTOR");
+    const long factor = text ? std::strtol(text, nullptr, 10) : 1;
+    return factor >= 1 && factor <= 100 ? static_cast<int>(factor) : 1;
+}
+
 bool Shot(const std::string& path, int width, int height)
 {
     GdkWindow* root = gdk_get_default_root_window();
@@ -131,7 +190,8 @@ int main(int argc, char** argv)
     const Clock::time_point start = Clock::now();
     const pid_t display = Start(options, keypad);
     int status = 0;
-    bool ok = true;
+    bool ok = true;       // the display still runs
+    bool wrong = false;   // a picture not saved or of another screen, a script line not understood
     std::string line;
     while (ok && std::getline(script, line)) {
         line = line.substr(0, line.find('#'));
@@ -157,12 +217,38 @@ int main(int argc, char** argv)
             }
         } else if (command == "shot") {
             std::string name;
-            words >> name;
+            long screen = -1;
+            if (!(words >> name >> screen)) {
+                std::fprintf(stderr, "cabtour: a picture without the screen it shows: %s\n", line.c_str());
+                wrong = true;
+                continue;
+            }
+            // The screen must come; once one did not, the others are only
+            // looked at.
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(10 * TimeFactor());
+            long front = ScreenInFront(display);
+            const bool atOnce = front == screen;
+            while (ok && !wrong && front != screen && Clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ok = Running(display, status);
+                front = ScreenInFront(display);
+            }
+            if (front == screen && !atOnce)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));   // it came late: let it be drawn
             const std::string path = options.out + "/" + name + ".png";
-            if (!Shot(path, options.width, options.height))
+            if (!Shot(path, options.width, options.height)) {
                 std::fprintf(stderr, "cabtour: cannot save %s\n", path.c_str());
+                wrong = true;
+            }
+            const long after = ScreenInFront(display);
+            if (front != screen || after != screen) {
+                std::fprintf(stderr, "cabtour: %s shows screen %ld, not %ld\n", name.c_str(),
+                             front != screen ? front : after, screen);
+                wrong = true;
+            }
         } else {
             std::fprintf(stderr, "cabtour: unknown script line: %s\n", line.c_str());
+            wrong = true;
         }
         ok = ok && Running(display, status);
     }
@@ -175,5 +261,5 @@ int main(int argc, char** argv)
     ::kill(display, SIGTERM);
     ::waitpid(display, &status, 0);
     ::close(master);
-    return 0;
+    return wrong ? 1 : 0;
 }

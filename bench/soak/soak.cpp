@@ -2,7 +2,10 @@
 // driven as fast as they go: the demo scenario replayed on the in-process
 // bus device (repeated every period), random keypad bytes, the real store
 // and main layout in a shown window. Prints the memory and the open files
-// after a warm-up and at the end, and fails when either grew.
+// after a warm-up and at the end, and the heap's growth a tick in between.
+// Fails when the open files grew, the memory grew by more than 8 MB, or the
+// heap grew by more than 100 bytes a tick: a small leak of every tick or
+// refresh shows up within a short run.
 //
 //   cabsoak --scenario FILE [--ticks N] [--seed S] [--key-every K]
 //
@@ -14,14 +17,30 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CABSOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CABSOAK_ASAN 1
+#endif
+#endif
+#ifdef CABSOAK_ASAN
+// AddressSanitizer's count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "BasicLayout.h"
 #include "MueDevice.h"
@@ -71,6 +90,63 @@ Figures Measure()
 {
     return Figures{StatusMegabytes("VmRSS"), StatusMegabytes("RssAnon"), OpenFiles()};
 }
+
+// Bytes the program holds from the heap now: what the allocator handed out
+// and has not had back (AddressSanitizer's own count in the sanitizer
+// build). Unlike the resident size it does not move with pages the
+// allocator keeps or gives back.
+double HeapInUse()
+{
+#ifdef CABSOAK_ASAN
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+#endif
+}
+
+// The heap's growth a tick over the measured ticks. They are cut into ten
+// blocks; each block gives its lowest figure (which the passing allocations
+// of a tick do not lift), and the growth is the median of the rises from
+// one block to the next. A leak of every tick lifts every block; a cache
+// filled once, a log row or the allocator's own ups and downs lift one or
+// two.
+class HeapTrend {
+public:
+    static const unsigned kBlocks = 10;
+
+    HeapTrend(unsigned long first, unsigned long ticks)
+        : first_(first), blockTicks_(ticks / kBlocks ? ticks / kBlocks : 1), lowest_(kBlocks, -1.0) {}
+
+    void Add(unsigned long tick)
+    {
+        unsigned long block = (tick - first_) / blockTicks_;
+        if (block >= kBlocks)
+            block = kBlocks - 1;
+        const double bytes = HeapInUse();
+        if (lowest_[block] < 0 || bytes < lowest_[block])
+            lowest_[block] = bytes;
+    }
+
+    double BytesPerTick() const
+    {
+        std::vector<double> rises;
+        for (unsigned i = 0; i + 1 < kBlocks; ++i)
+            if (lowest_[i] >= 0 && lowest_[i + 1] >= 0)
+                rises.push_back((lowest_[i + 1] - lowest_[i]) / blockTicks_);
+        if (rises.empty())
+            return 0;
+        std::sort(rises.begin(), rises.end());
+        return rises[rises.size() / 2];
+    }
+
+private:
+    unsigned long first_, blockTicks_;
+    std::vector<double> lowest_;   // -1: no tick in the block yet
+};
+
+// Above this the heap grows by a leak, not by the allocator's noise.
+const double kMostBytesPerTick = 100;
 
 // The scenario's length: the "# period N" line, else a second past the last event.
 unsigned long PeriodOf(const std::string& path, const mvbsim::Scenario& scenario)
@@ -216,16 +292,20 @@ int main(int argc, char** argv)
     const Figures start = Measure();
     Print(report, "start", n, start);
     const unsigned long step = ticks / 10 ? ticks / 10 : 1;
+    HeapTrend heap(n, ticks - n);
     for (; n < ticks; ++n) {
         soak.Tick(n);
+        heap.Add(n);
         if (n % step == 0)
             Print(report, "running", n, Measure());
     }
     const Figures end = Measure();
     Print(report, "end", n, end);
-    // Some growth of the heap's high-water mark is normal; a leak of one
+    const double perTick = heap.BytesPerTick();
+    std::fprintf(report, "heap growth %.1f bytes a tick (at most %.0f)\n", perTick, kMostBytesPerTick);
+    // Some growth of the resident high-water mark is normal; a leak of one
     // allocation per tick is not.
-    const bool grew = end.files > start.files || end.own > start.own + 8.0;
+    const bool grew = end.files > start.files || end.own > start.own + 8.0 || perTick > kMostBytesPerTick;
     std::fprintf(report, "%s\n", grew ? "GROWTH" : "no growth");
     std::fflush(report);
     window->remove();

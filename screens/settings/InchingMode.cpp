@@ -148,9 +148,17 @@ std::uint16_t InchingMode::SpeedTenths(float speed)
     return tenths >= 65535.0 ? 65535 : static_cast<std::uint16_t>(tenths);
 }
 
+// The tenth shown goes out when the vehicle takes it (0 or 0.5..1.5 km/h),
+// else nothing does.
+void InchingMode::SendSetSpeed()
+{
+    const std::uint16_t tenths = SetSpeedTenths();
+    if (Sendable(tenths))
+        ReadMVBData::getInstance()->InchingSpeedTenths = tenths;
+}
+
 // The set speed is held in exact tenths: each step stores the tenth it
-// shows, and Enter sends the tenth shown when the vehicle takes it (0 or
-// 0.5..1.5 km/h), else nothing.
+// shows; Enter sends it, Cancel sets and sends 0.
 void InchingMode::SelectPassword(short code)
 {
     ReadMVBData* store = ReadMVBData::getInstance();
@@ -167,16 +175,15 @@ void InchingMode::SelectPassword(short code)
         (up ? store->InchingUpPressed : store->InchingDownPressed) = 0;
         break;
     }
-    case KeyEnter: {
-        const std::uint16_t tenths = SetSpeedTenths();
-        if (Sendable(tenths))
-            store->InchingSpeedTenths = tenths;
+    case KeyEnter:
+        SendSetSpeed();
         break;
-    }
     case KeyCancel:
-        // The label shows the 0 that Enter would now send.
+        // Inching stops: the set speed and the speed sent both become 0,
+        // so the label and the bus agree at once.
         store->StoredActualSpeedVal = 0;
         ShowSetSpeed();
+        SendSetSpeed();
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // Screen 13: the inching set speed, stepped in whole tenths between 0.5 and
-// 1.5 km/h with up and down and sent with Enter, beside the actual speed and
-// the lamp that shows the bus takes the inching speed.
+// 1.5 km/h with up and down and sent with Enter (Cancel sets and sends 0),
+// beside the actual speed and the lamp that shows the bus takes the inching
+// speed.
 #ifndef CABDISPLAY_SETTINGS_INCHINGMODE_H
 #define CABDISPLAY_SETTINGS_INCHINGMODE_H
 
@@ -49,6 +50,9 @@ private:
     // The store's set speed in the whole tenths the screen shows.
     std::uint16_t SetSpeedTenths();
     void ShowSetSpeed();
+    // The set speed shown into the store's inching speed, which the decode
+    // tick sends.
+    void SendSetSpeed();
     // Shows the pressed or the plain picture of one arrow.
     void ShowArrow(Gtk::Image& image, bool pressed, const char* plain, const char* pressedPath);
 };

@@ -1,8 +1,10 @@
-// The inching screen: set speed steps, the tenths Enter stores, what the
-// decode tick sends on port 301 word 1 and keeps in ActualSpeedVal.txt, the
-// status lamp, the actual speed and the pressed arrows.
+// The inching screen: set speed steps, the tenths Enter stores, Cancel's 0,
+// what the decode tick sends on port 301 word 1 and keeps in
+// ActualSpeedVal.txt, the status lamp, the actual speed and the pressed
+// arrows.
 #include "SettingsFixture.h"
 
+#include "MueDevice.h"
 #include "SettingsFiles.h"
 
 #include <cmath>
@@ -51,6 +53,58 @@ TEST_P(InchingScript, KeysToLabelToTenthsToPortAndFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InchingScript, ::testing::ValuesIn(kCases), CaseName());
+
+// Cancel stops what the screen shows: the label shows 0, and the decode tick
+// that hands the key over already puts 0 in word 1, which the next poll
+// sends. Whatever went out before, an Enter or a saved speed.
+struct CancelCase {
+    const char* name;
+    const char* file;          // ActualSpeedVal.txt at start; null: none
+    const char* keys;          // on screen 13 before Cancel
+    const char* shown;         // set speed label before Cancel
+    unsigned short sent;       // port 301 word 1 before Cancel
+};
+
+const CancelCase kCancelCases[] = {
+    {"after up up enter", nullptr, "U U E", "0.6", 6},
+    {"after enter at the top", "ActualSpeedVal=1.500000", "E", "1.5", 15},
+    {"after steps not entered", "ActualSpeedVal=0.500000", "U U", "0.7", 5},
+    {"with a saved speed going out", "ActualSpeedVal=0.900000", "", "0.9", 9},
+    {"with nothing sent", nullptr, "", "0", 0},
+    {"with nothing sent after steps", nullptr, "U U U", "0.7", 0},
+};
+
+class InchingCancel : public SettingsTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(InchingCancel, ShowsAndSendsZeroInTheSameTick)
+{
+    const CancelCase& c = GetParam();
+    if (c.file) {
+        ReplaceFile("ActualSpeedVal.txt", c.file);
+        store().LoadInchingSpeed();
+    }
+    EnableInching();
+    Run("go:13 T");
+    Run(c.keys);
+    Run("T T");
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    ASSERT_EQ(Text(Inching().m_SetSpeedRow.ValueLabel), c.shown);
+    ASSERT_EQ(DDU_301[1], c.sent);
+    ASSERT_EQ(device.PortWord(301, 1), c.sent);
+
+    Run("C");
+    EXPECT_EQ(Text(Inching().m_SetSpeedRow.ValueLabel), "0");
+    EXPECT_EQ(store().StoredActualSpeedVal, 0.0f);
+    EXPECT_EQ(store().InchingSpeedTenths, 0);
+    EXPECT_EQ(DDU_301[1], 0) << "put by the tick that took Cancel";
+    EXPECT_TRUE(Bit(DDU_301[0], 0)) << "the inching bit stays with the screen";
+    store().FetchData();
+    EXPECT_EQ(device.PortWord(301, 1), 0) << "sent with the next poll";
+    Run("T");
+    EXPECT_EQ(ReadFile("ActualSpeedVal.txt"), "ActualSpeedVal=0.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InchingCancel, ::testing::ValuesIn(kCancelCases), CaseName());
 
 TEST(InchingTenths, RoundedToTheTenthShownAndClamped)
 {

@@ -69,6 +69,15 @@ int main()
         screen.UpdateinchingModeScreen();
         ok = Save(screen, "InchingMode") && ok;
     }
+    {   // Inching: 0.6 sent with Enter, then Cancel: 0 shown and sent.
+        InchingMode screen;
+        store.InchingSendFlag = 1;
+        store.ActualSpeed = 0.6f;
+        store.StoredActualSpeedVal = 0.5f;
+        for (short key : {KeyUp, KeyEnter, KeyCancel}) screen.SelectPassword(key);
+        screen.UpdateinchingModeScreen();
+        ok = Save(screen, "InchingModeCancelled") && store.InchingSpeedTenths == 0 && ok;
+    }
     {   // Loco number in edit on the keypad: "3124" typed, frame on 5.
         LocoNumner screen;
         store.LocoNumber = 31245;

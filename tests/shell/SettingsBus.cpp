@@ -94,6 +94,18 @@ void SettingsBus::ResetSettings()
     loco.m_EnteredNumber = 0;
     loco.m_OverRange = false;
     loco.m_NumberConfirmed = 0;
+    inchingSettled_ = true;
+    seenSetTenths_ = seenInchingTenths_ = 0;
+}
+
+void SettingsBus::SeeInchingSpeeds()
+{
+    const unsigned short set = InchingMode::SpeedTenths(store().StoredActualSpeedVal);
+    const unsigned short sent = store().InchingSpeedTenths;
+    if (set != seenSetTenths_ || sent != seenInchingTenths_)
+        inchingSettled_ = false;
+    seenSetTenths_ = set;
+    seenInchingTenths_ = sent;
 }
 
 void SettingsBus::Publish(int port, int word, unsigned short value)
@@ -165,6 +177,7 @@ std::vector<std::pair<std::string, double>> SettingsBus::Settings()
 
 SettingsBus::BeforeKey SettingsBus::SeeBeforeKey(KeyAction action)
 {
+    SeeInchingSpeeds();
     BasicLayout& l = layout();
     BeforeKey before;
     before.action = action;
@@ -210,6 +223,15 @@ void SettingsBus::CheckAfterTick()
         l.m_ScreenBook.get_current_page() != kScreenTable[screen].page)
         Fail("page " + std::to_string(l.m_ScreenBook.get_current_page()) + " in front of screen " +
              std::to_string(screen));
+    // What the layout says is in front (the bench tour reads it): the panel
+    // over the screen, else the screen chosen.
+    const char* cover = Cover();
+    short front = static_cast<short>(screen);
+    if (cover)
+        front = l.m_WarningPopup.get_parent() == &l ? ScreenFaultPopup : ScreenDiagnostics;
+    if (l.ScreenInFront() != front)
+        Fail("the layout says screen " + std::to_string(l.ScreenInFront()) + " is in front of screen " +
+             std::to_string(front));
     const bool grid = l.m_SubsystemStatus.get_parent() == &l;
     const bool miniBox = l.m_MiniStatusBox.get_parent() == &l;
     if (grid != (screen == ScreenSubsystemStatus) || miniBox == grid)
@@ -227,11 +249,16 @@ void SettingsBus::CheckAfterTick()
     }
     if (store().EnteredLocoNumber > 65535u)
         Fail("loco number " + std::to_string(store().EnteredLocoNumber) + " committed");
+    SeeInchingSpeeds();
     if (screen == ScreenInchingMode && l.m_ShownScreen == ScreenInchingMode) {
         const std::string shown = l.m_InchingMode.m_SetSpeedRow.ValueLabel.get_text();
         const std::string tenths = TenthsText(InchingMode::SpeedTenths(store().StoredActualSpeedVal));
         if (shown != tenths)
             Fail("the inching screen shows " + shown + " for a set speed of " + tenths);
+        // Word 1 was written by this tick: what goes out is what is shown.
+        if (inchingSettled_ && store().InchingSendFlag == 1 && shown != TenthsText(DDU_301[1]))
+            Fail("the inching screen shows " + shown + " with no edit pending while port 301 word 1 carries " +
+                 std::to_string(DDU_301[1]) + " tenths");
     }
 }
 
@@ -239,14 +266,24 @@ void SettingsBus::CheckAfterKey(const BeforeKey& before)
 {
     const unsigned short inching = store().InchingSpeedTenths;
     const bool enterOnInching = before.action == KeyAction::Enter && before.inchingInFront && !before.menuOpen;
+    // Cancel reaches the screen with the text panel's menu open too.
+    const bool cancelOnInching = before.action == KeyAction::Cancel && before.inchingInFront;
+    bool settles = false;
     if (enterOnInching) {
         const unsigned short shown = TenthsOf(before.shownSetSpeed);
-        const unsigned short expected = SendableTenths(shown) ? shown : before.inching;
+        settles = SendableTenths(shown);
+        const unsigned short expected = settles ? shown : before.inching;
         if (inching != expected)
             Fail("Enter on " + before.shownSetSpeed + " km/h stored " + std::to_string(inching) + " tenths");
+    } else if (cancelOnInching) {
+        settles = true;
+        const std::string shown = layout().m_InchingMode.m_SetSpeedRow.ValueLabel.get_text();
+        if (inching != 0 || shown != "0" || store().StoredActualSpeedVal != 0.0f)
+            Fail("Cancel on " + before.shownSetSpeed + " km/h shows " + shown + " and stores " +
+                 std::to_string(inching) + " tenths");
     } else if (inching != before.inching) {
         Fail("inching speed " + std::to_string(before.inching) + " -> " + std::to_string(inching) +
-             " without Enter on 13");
+             " without Enter or Cancel on 13");
     }
     const bool stepOnInching = before.inchingInFront && (before.action == KeyAction::Up ||
                                                          (before.action == KeyAction::Down && !before.menuOpen));
@@ -265,6 +302,9 @@ void SettingsBus::CheckAfterKey(const BeforeKey& before)
                 Fail(what.str());
             }
     }
+    SeeInchingSpeeds();
+    if (settles)
+        inchingSettled_ = true;
     const int edit = layout().m_LocoNumberEditState;
     if (edit == 4 || (edit == 3 && layout().m_LocoNumner.m_NumberConfirmed != 1))
         Fail("loco-number edit waits in state " + std::to_string(edit) + " with the number not confirmed");

@@ -49,12 +49,13 @@ protected:
     void Unlock();
 
     // After every tick: the notebook page in front is the page of the
-    // screen chosen; the subsystem grid lies on the layout only while screen
+    // screen chosen, and the layout says so (or names the panel over it); the subsystem grid lies on the layout only while screen
     // 1 is chosen (the mini status box otherwise); on port 301 word 1 is 0 or
     // 5..15 tenths (and so is the inching speed the store holds), the wheel
     // send bit goes only with words 2 to 7 within 1016..1097, the loco number
     // was committed within 0..65535; the inching screen shows its set speed
-    // in the whole tenths Enter sends.
+    // in the whole tenths Enter sends, and, while the bus takes the inching
+    // speed and no edit is pending there, the speed word 1 carries.
     void CheckAfterTick();
 
     // What a key is checked against: the settings before it, and whether a
@@ -72,7 +73,8 @@ protected:
     };
     BeforeKey SeeBeforeKey(KeyAction action);
     // After every key: the inching speed changes only by Enter on screen
-    // 13, and then to the set speed shown when the vehicle takes it; an up
+    // 13, and then to the set speed shown when the vehicle takes it, or by
+    // Cancel there, which shows and sends 0; an up
     // or down there that moves the set speed leaves it within 0.5..1.5 km/h;
     // no key changes a setting while the diagnostics table or a fault pop-up
     // covers the screen (Home's acknowledge is no setting); the loco-number
@@ -95,6 +97,12 @@ protected:
 
 private:
     void ResetSettings();
+    // Notes a change of the inching screen's set speed or of the inching
+    // speed sent that no Enter or Cancel on screen 13 made: an edit pending
+    // (or a speed put in the store by hand) until the next one.
+    void SeeInchingSpeeds();
+    bool inchingSettled_ = true;   // the set speed shown is the one sent
+    unsigned short seenSetTenths_ = 0, seenInchingTenths_ = 0;
     std::set<std::pair<int, int>> published_;  // port, word
 };
 

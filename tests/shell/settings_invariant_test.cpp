@@ -1,10 +1,13 @@
 // A long seeded random run of keys and bus changes through the real main
 // layout, checked after every tick and key (see SettingsBus): the page and
 // panels on the layout follow the screen chosen, port 301 and the store hold
-// only settings in range, Enter on the inching screen sends what it shows,
-// no key changes a setting under the diagnostics table or a fault pop-up,
-// the loco-number edit never sticks in its Confirm step, and after Cancel on
-// a settings screen with no pop-up, left changes the store's CurrentScreen.
+// only settings in range, Enter on the inching screen sends what it shows
+// (the run presses it on every set speed from 0.5 to 1.5 km/h), Cancel there
+// shows and sends 0, at every tick with no edit pending there the set speed
+// shown is what port 301 word 1 carries, no key changes a setting under the
+// diagnostics table or a fault pop-up, the loco-number edit never sticks in
+// its Confirm step, and after Cancel on a settings screen with no pop-up,
+// left changes the store's CurrentScreen.
 // The run also opens the text panel's jumps, f3 with keys over the table,
 // fault pop-ups coming and going, set speeds the screen finds in the store
 // (as a damaged file left them), and dial faces replaced or removed on
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <gdk/gdkkeysyms.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -211,13 +215,13 @@ protected:
             unsigned weight;
             Run run;
         } kActions[] = {
-            {4, &SettingsInvariants::TowardASettingsScreen}, {34, &SettingsInvariants::KeypadKey},
+            {4, &SettingsInvariants::TowardASettingsScreen}, {30, &SettingsInvariants::KeypadKey},
             {6, &SettingsInvariants::AnyKeyboardKey},        {4, &SettingsInvariants::EnterKey},
             {5, &SettingsInvariants::InchingEnable},         {6, &SettingsInvariants::FaultCode},
             {13, &SettingsInvariants::VehicleDiameters},     {2, &SettingsInvariants::SavedSpeed},
             {16, &SettingsInvariants::Ticks},                {3, &SettingsInvariants::PanelJump},
             {3, &SettingsInvariants::KeysOverTheTable},      {2, &SettingsInvariants::SetSpeedFound},
-            {2, &SettingsInvariants::DialFaceOnDisk},
+            {2, &SettingsInvariants::DialFaceOnDisk},        {4, &SettingsInvariants::InchingRound},
         };
         unsigned pick = random() % 100;
         for (const auto& action : kActions) {
@@ -247,6 +251,27 @@ protected:
     {
         Publish(random() % 2 ? 1715 : 1215, 0, random() % 3 ? 0x4000 : 0);
         Poll();
+    }
+    // On the inching screen, mostly with the bus taking the inching speed:
+    // a run of up or down steps, then Enter (or now and then Cancel). The
+    // set speeds Enter was pressed on while the bus took them are counted.
+    void InchingRound(std::mt19937& random)
+    {
+        Toward(ScreenInchingMode);
+        if (!SettingsScreenInFront() || layout().m_TargetScreen != ScreenInchingMode)
+            return;
+        Publish(random() % 2 ? 1715 : 1215, 0, random() % 4 ? 0x4000 : 0);
+        Poll();
+        const unsigned char step = random() % 2 ? BusKeyUp : BusKeyDown;
+        for (unsigned n = random() % 12; n > 0; --n)
+            Key(step);
+        if (random() % 6 == 0) {
+            CancelThenLeft(random);
+            return;
+        }
+        if (InfoPanel::getInstance()->m_MenuActive == 0 && store().InchingSendFlag == 1)
+            entered_.insert(layout().m_InchingMode.m_SetSpeedRow.ValueLabel.get_text());
+        Key(BusKeyEnter);
     }
     void FaultCode(std::mt19937& random)
     {
@@ -358,6 +383,7 @@ protected:
     long wholeDial_[2] = {};
     unsigned faceOnDisk_[2] = {0, 0};
     unsigned short speedWord_ = 0, batteryWord_ = 2900;
+    std::set<std::string> entered_;   // set speeds shown when Enter was pressed on screen 13
 };
 
 TEST_F(SettingsInvariants, HoldThroughALongRandomRunOfKeysAndBusChanges)
@@ -369,6 +395,15 @@ TEST_F(SettingsInvariants, HoldThroughALongRandomRunOfKeysAndBusChanges)
     for (; step < steps && !failed_; ++step)
         Step(random);
     EXPECT_FALSE(failed_) << "seed " << seed << ", step " << step;
+    // The run is long enough to press Enter on every set speed the vehicle
+    // takes.
+    if (steps >= 6000 && !failed_) {
+        for (int tenths = 5; tenths <= 15; ++tenths) {
+            std::ostringstream text;
+            text << static_cast<float>(tenths / 10.0);
+            EXPECT_EQ(1u, entered_.count(text.str())) << "no Enter on the inching screen at " << text.str();
+        }
+    }
 }
 
 }  // namespace
