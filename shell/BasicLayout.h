@@ -63,6 +63,10 @@ public:
     // What the driver sees in front: the fault pop-up (19), the diagnostics
     // table (20), the subsystem status panel (1) or the screen of the
     // notebook page shown, when the title bar names it too; -1 otherwise.
+    // Put on the top-level window as its property _CABDISPLAY_SCREEN (one
+    // 32-bit number) at the end of each refresh that changed it: a bench
+    // tour reads it to know what each picture shows. The display only
+    // writes it.
     short ScreenInFront();
 
     // Refresh tick (slot of the store's data-updated signal) and its parts.
@@ -220,6 +224,10 @@ private:
     void EnterLockedScreen();
     void RefreshShownScreen();
     void PutFaultPopup();
+    void PublishScreenInFront();
+
+    // The screen last put on the window (-2: none yet).
+    short m_PublishedScreen = -2;
 };
 
 #endif

@@ -145,6 +145,22 @@ void BasicLayout::UpdateValues()
                                   &m_IndicatorImageGrid.FrameBox};
     for (Gtk::Widget* grid : grids)
         compsupport::GatherRedraw(*grid);
+    PublishScreenInFront();
+}
+
+void BasicLayout::PublishScreenInFront()
+{
+    const short screen = ScreenInFront();
+    Gtk::Widget* top = get_toplevel();
+    Glib::RefPtr<Gdk::Window> window = top && top->is_toplevel() ? top->get_window() : Glib::RefPtr<Gdk::Window>();
+    // A page drawn off the screen (a render) has no X window to carry it.
+    if (screen == m_PublishedScreen || !window || gdk_window_get_window_type(window->gobj()) != GDK_WINDOW_TOPLEVEL)
+        return;
+    const long value = screen;
+    gdk_property_change(window->gobj(), gdk_atom_intern_static_string("_CABDISPLAY_SCREEN"),
+                        gdk_atom_intern_static_string("INTEGER"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&value), 1);
+    m_PublishedScreen = screen;
 }
 
 void BasicLayout::PutFaultPopup()

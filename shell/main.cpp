@@ -41,32 +41,6 @@ void AttachBusPoll(ReadMVBData* store)
     pthread_join(startThread, nullptr);
 }
 
-// Puts the screen in front on the window, as its property
-// _CABDISPLAY_SCREEN (one 32-bit number), whenever it changes: a bench tour
-// reads it to know what each of its pictures shows. The display only
-// writes it.
-class ScreenOnWindow : public sigc::trackable {
-public:
-    ScreenOnWindow(Gtk::Window& window, BasicLayout& layout) : window_(window), layout_(layout) {}
-    void Publish()
-    {
-        const short screen = layout_.ScreenInFront();
-        Glib::RefPtr<Gdk::Window> x = window_.get_window();
-        if (screen == published_ || !x)
-            return;
-        const long value = screen;
-        gdk_property_change(x->gobj(), gdk_atom_intern_static_string("_CABDISPLAY_SCREEN"),
-                            gdk_atom_intern_static_string("INTEGER"), 32, GDK_PROP_MODE_REPLACE,
-                            reinterpret_cast<const guchar*>(&value), 1);
-        published_ = screen;
-    }
-
-private:
-    Gtk::Window& window_;
-    BasicLayout& layout_;
-    short published_ = -2;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,9 +73,6 @@ int main(int argc, char** argv)
         BasicLayout layout;
         window.add(layout);
         window.show_all();
-        // After each refresh of the layout, which connected first.
-        ScreenOnWindow screen(window, layout);
-        store->DataUpdatedSignal.connect(sigc::mem_fun(screen, &ScreenOnWindow::Publish));
         Gtk::Main::run(window);
         window.remove();
     }
