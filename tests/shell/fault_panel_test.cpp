@@ -285,6 +285,11 @@ TEST_F(FaultPanel, F1StartsTheCopyToTheStick)
     std::ofstream(display().workDir() + "/DiagnosticsData.csv") << "row\n";
     Press({BusKeyF1});
     EXPECT_EQ(105u, store().FunctionKeyMode);
+    // The copy runs in the background; its result comes on the main loop.
+    EXPECT_TRUE(testsupport::WaitFor([this] {
+        testsupport::DrainEvents();
+        return !layout().m_DataLog.Copying();
+    }, 5000));
     std::ifstream copied(media + "/STICK/DiagnosticsData.csv");
     EXPECT_TRUE(copied.good());
     EXPECT_EQ(2, store().UsbCopyStatus);
