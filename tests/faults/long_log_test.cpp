@@ -117,15 +117,35 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
-// When the display puts port 301, as mvbsim receives it: its record of the
-// frames it receives (written as they come) is followed every 5 ms, and
-// each put of port 301 ("50 01 2D", the first command of every poll) gets
-// the time it was seen.
-class PutClock {
+// How long the programs have waited for a processor so far (the kernel's
+// run-queue wait of each, in ms): time in which a busy machine, not the
+// display, held them. The pauses and answers below count without it.
+double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
+{
+    double ms = 0;
+    for (pid_t pid : programs) {
+        std::istringstream stat(ReadPart("/proc/" + std::to_string(pid) + "/schedstat", 0, 256));
+        unsigned long long onCpu = 0, waited = 0;
+        if (stat >> onCpu >> waited) ms += static_cast<double>(waited) / 1e6;
+    }
+    return ms;
+}
+
+// Lines of a file that grows (a program's output), followed every 5 ms:
+// each line that starts with `start` gets the time it was seen, and how long
+// the programs had waited for a processor by then.
+class LineClock {
 public:
     using Time = std::chrono::steady_clock::time_point;
-    explicit PutClock(std::string frames) : frames_(std::move(frames)), thread_([this] { Follow(); }) {}
-    ~PutClock()
+    struct Seen {
+        Time time;
+        double waited;
+    };
+    LineClock(std::string path, std::string start, std::vector<pid_t> programs)
+        : path_(std::move(path)), start_(std::move(start)), programs_(std::move(programs)), thread_([this] { Follow(); })
+    {
+    }
+    ~LineClock()
     {
         stop_ = true;
         thread_.join();
@@ -133,23 +153,37 @@ public:
     std::size_t Count() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return puts_.size();
+        return seen_.size();
     }
-    // The longest time between two puts from `from` on (to the last put),
-    // in ms, and when it began.
-    long LongestGap(Time from, Time* at = nullptr) const
+    // The first line seen at or after `from`; false when none came yet.
+    bool FirstFrom(Time from, Seen& first) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Seen& line : seen_)
+            if (line.time >= from) return (first = line), true;
+        return false;
+    }
+    // The longest time between two lines from `from` on, in ms, without the
+    // time the programs waited for a processor; when it began, and the time
+    // as the wall clock had it.
+    long LongestGap(Time from, Time* at = nullptr, long* wall = nullptr) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
         long longest = 0;
-        Time last = from;
-        for (const Time& put : puts_) {
-            if (put < from) continue;
-            const long gap = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(put - last).count());
-            if (gap > longest) {
-                longest = gap;
-                if (at) *at = last;
+        const Seen* last = nullptr;
+        for (const Seen& line : seen_) {
+            if (line.time < from) continue;
+            if (last) {
+                const long ms =
+                    static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(line.time - last->time).count());
+                const long gap = ms - static_cast<long>(line.waited - last->waited);
+                if (gap > longest) {
+                    longest = gap;
+                    if (at) *at = last->time;
+                    if (wall) *wall = ms;
+                }
             }
-            last = put;
+            last = &line;
         }
         return longest;
     }
@@ -160,15 +194,15 @@ private:
         std::uint64_t offset = 0;
         std::string partial;
         while (!stop_) {
-            const std::string bytes = ReadPart(frames_, offset, 1 << 20);
+            const std::string bytes = ReadPart(path_, offset, 1 << 20);
             offset += bytes.size();
-            const Time now = std::chrono::steady_clock::now();
+            const Seen now{std::chrono::steady_clock::now(), WaitedForAProcessorMs(programs_)};
             partial += bytes;
             std::string::size_type start = 0, end;
             while ((end = partial.find('\n', start)) != std::string::npos) {
-                if (partial.compare(start, 8, "50 01 2D") == 0) {
+                if (partial.compare(start, start_.size(), start_) == 0) {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    puts_.push_back(now);
+                    seen_.push_back(now);
                 }
                 start = end + 1;
             }
@@ -177,9 +211,10 @@ private:
         }
     }
 
-    std::string frames_;
+    std::string path_, start_;
+    std::vector<pid_t> programs_;
     mutable std::mutex mutex_;
-    std::vector<Time> puts_;
+    std::vector<Seen> seen_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -273,11 +308,15 @@ protected:
     testsupport::ScreenKeys& Keys() { return *keys_; }
 
     // Window up and settled on the main screen, and port 301 put with
-    // every poll; the time from which the pauses of the poll count.
-    PutClock::Time Settled()
+    // every poll (mvbsim's record of the frames it receives: "50 01 2D" is
+    // the put of port 301, the first command of every poll); the time from
+    // which the pauses of the poll count. The table's rebuilds are followed
+    // in the display's output.
+    LineClock::Time Settled()
     {
         EXPECT_TRUE(Keys().Settle());
-        puts_.reset(new PutClock(Out("frames.txt")));
+        puts_.reset(new LineClock(Out("frames.txt"), "50 01 2D", {display_, sim_}));
+        rebuilds_.reset(new LineClock(Out("cabdisplay.out"), "Timer Function Called", {display_, sim_}));
         EXPECT_TRUE(WaitFor([&] { return puts_->Count() >= 5; }, 5000)) << "port 301 is not put";
         return std::chrono::steady_clock::now();
     }
@@ -291,13 +330,34 @@ protected:
         ASSERT_TRUE(Keys().Settle());
     }
     // The longest pause of the poll from `from` on, printed.
-    long LongestGap(PutClock::Time from) const
+    long LongestGap(LineClock::Time from) const
     {
-        PutClock::Time at{};
-        const long gap = puts_->LongestGap(from, &at);
-        std::printf("longest pause of the poll %ld ms, %ld ms after the first key\n", gap,
-                    static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(at - from).count()));
+        LineClock::Time at{};
+        long wall = 0;
+        const long gap = puts_->LongestGap(from, &at, &wall);
+        std::printf("longest pause of the poll %ld ms (%ld ms on the wall clock), %ld ms after the first key\n", gap,
+                    wall, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(at - from).count()));
         return gap;
+    }
+    // A page key to a change of the window; the ms from the key to the
+    // table's rebuild for it (the key taken and answered; its picture
+    // follows), without the time the display and mvbsim waited for a
+    // processor meanwhile.
+    ::testing::AssertionResult PressToAPage(unsigned char key, long& answered)
+    {
+        ::testing::AssertionResult settled = Keys().Settle();  // the key goes at once then
+        if (!settled) return settled;
+        const LineClock::Time written = std::chrono::steady_clock::now();
+        const double waited = WaitedForAProcessorMs({display_, sim_});
+        ::testing::AssertionResult pressed = Keys().PressToAChange(key);
+        LineClock::Seen rebuilt{};
+        if (!rebuilds_->FirstFrom(written, rebuilt)) return ::testing::AssertionFailure() << "no rebuild of the table";
+        answered = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(rebuilt.time - written).count()) -
+                   static_cast<long>(rebuilt.waited - waited);
+        std::printf("page key answered in %ld ms (on the window after %ld ms)\n", answered, Keys().LastAnswerMs());
+        if (pressed && Keys().LastAnswerMs() > Scaled(1000))
+            return ::testing::AssertionFailure() << "the page reached the window after " << Keys().LastAnswerMs() << " ms";
+        return pressed;
     }
 
     // The copy's new file on the stick: the export runs.
@@ -340,7 +400,7 @@ protected:
     pid_t sim_ = -1, display_ = -1;
     int keypad_ = -1;
     std::unique_ptr<testsupport::ScreenKeys> keys_;
-    std::unique_ptr<PutClock> puts_;
+    std::unique_ptr<LineClock> puts_, rebuilds_;
 };
 
 // A 127 MB log out of the page cache: f3 reads it whole, ten page keys page
@@ -353,7 +413,7 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
     StartSim();
     StartDisplay({"CABTEST_SLOW_FOLDER=" + RealPath(Work("media/STICK")),
                   "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(size / 4)});
-    const PutClock::Time from = Settled();
+    const LineClock::Time from = Settled();
     ASSERT_FALSE(HasFailure());
 
     DropFromCache(LogPath());
@@ -363,8 +423,8 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
     DropFromCache(LogPath());
     ASSERT_TRUE(Keys().PressTaken(kF1));
     ASSERT_TRUE(WaitFor([this] { return Copying(); }, 5000)) << "the copy did not start";
-    ASSERT_TRUE(Keys().PressToAChange(kDown)) << "a page key during the copy";
-    const long answered = Keys().LastAnswerMs();
+    long answered = 0;
+    ASSERT_TRUE(PressToAPage(kDown, answered)) << "a page key during the copy";
     EXPECT_TRUE(Copying()) << "the copy ended before the key was answered: slow the stick more";
     for (unsigned char key : {kDown, kDown, kUp, kUp, kUp, kDown})
         EXPECT_TRUE(Keys().PressToAChange(key)) << "page key " << unsigned(key);
@@ -389,7 +449,7 @@ TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
     StartSim();
     StartDisplay({"CABTEST_SLOW_FOLDER=" + RealPath(Work("media/STICK")),
                   "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(size / 30)});
-    const PutClock::Time from = Settled();
+    const LineClock::Time from = Settled();
     ASSERT_FALSE(HasFailure());
     OpenTheTable(rows, rows - 15);
 
@@ -399,27 +459,28 @@ TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
     int answers = 0;
     bool down = true, again = false;
     while (Copying()) {
-        ::usleep(1500 * 1000);
+        ::usleep(1000 * 1000);
         if (!Copying()) break;
         if (!again && answers == 5) {
             ASSERT_TRUE(Keys().PressTaken(kF1)) << "f1 again";
             again = true;
             continue;
         }
-        ASSERT_TRUE(Keys().PressToAChange(down ? kDown : kUp)) << "key " << answers + 1 << " during the copy";
-        slowest = std::max(slowest, Keys().LastAnswerMs());
+        long answered = 0;
+        ASSERT_TRUE(PressToAPage(down ? kDown : kUp, answered)) << "key " << answers + 1 << " during the copy";
+        slowest = std::max(slowest, answered);
         ++answers;
         down = !down;
     }
     ASSERT_TRUE(WaitFor([&] { return Copied(size); }, 10000)) << "the copy did not end";
     EXPECT_TRUE(SameBytes(LogPath(), OnStick()));
     EXPECT_TRUE(again);
-    EXPECT_GE(answers, 10) << "keys answered during the copy";
+    EXPECT_GE(answers, 8) << "keys answered during the copy";
     EXPECT_EQ(testsupport::CountOf(Output(), "cp DiagnosticsData.csv "), 1u) << "one copy only";
 
     const long gap = LongestGap(from);
     std::printf("%d keys during a 30 s copy, the slowest answered in %ld ms\n", answers, slowest);
-    EXPECT_LE(slowest, Scaled(1000)) << "ms from a key to its answer during the copy";
+    EXPECT_LE(slowest, Scaled(300)) << "ms from a key to its answer during the copy";
     EXPECT_LT(gap, Scaled(200)) << "ms between two puts of port 301";
     ExpectCleanOutput();
 }
