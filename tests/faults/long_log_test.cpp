@@ -235,17 +235,9 @@ protected:
     }
     void TearDown() override
     {
-        Stop(display_);
-        Stop(sim_);
+        testsupport::StopProgram(display_);
+        testsupport::StopProgram(sim_);
         if (keypad_ >= 0) ::close(keypad_);
-    }
-    static void Stop(pid_t& pid)
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
     }
     std::string Out(const std::string& name) const { return dir_.path() + "/" + name; }
     std::string Work(const std::string& name) const { return work_ + "/" + name; }
@@ -307,6 +299,17 @@ protected:
     }
     testsupport::ScreenKeys& Keys() { return *keys_; }
 
+    // A log of about `bytes` of rows, mvbsim, and the display with a stick
+    // that takes `stickSeconds` for the log, settled on the main screen;
+    // the log's rows.
+    long StartWithALog(std::uint64_t bytes, long stickSeconds)
+    {
+        const long rows = WriteLog(bytes);
+        StartSim();
+        StartDisplay({"CABTEST_SLOW_FOLDER=" + RealPath(Work("media/STICK")),
+                      "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(SizeOf(LogPath()) / stickSeconds)});
+        return rows;
+    }
     // Window up and settled on the main screen, and port 301 put with
     // every poll (mvbsim's record of the frames it receives: "50 01 2D" is
     // the put of port 301, the first command of every poll); the time from
@@ -408,11 +411,8 @@ protected:
 // answered; the poll never pauses for as long as two periods.
 TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
 {
-    const long rows = WriteLog(127ull << 20);
+    const long rows = StartWithALog(127ull << 20, 4);
     const long long size = SizeOf(LogPath());
-    StartSim();
-    StartDisplay({"CABTEST_SLOW_FOLDER=" + RealPath(Work("media/STICK")),
-                  "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(size / 4)});
     const LineClock::Time from = Settled();
     ASSERT_FALSE(HasFailure());
 
@@ -444,14 +444,12 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
 // the poll goes on, a second f1 starts nothing, and the copy arrives whole.
 TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
 {
-    const long rows = WriteLog(8ull << 20);
+    const long rows = StartWithALog(8ull << 20, 30);
     const long long size = SizeOf(LogPath());
-    StartSim();
-    StartDisplay({"CABTEST_SLOW_FOLDER=" + RealPath(Work("media/STICK")),
-                  "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(size / 30)});
-    const LineClock::Time from = Settled();
+    Settled();
     ASSERT_FALSE(HasFailure());
     OpenTheTable(rows, rows - 15);
+    const LineClock::Time from = std::chrono::steady_clock::now();  // the copy's time
 
     ASSERT_TRUE(Keys().PressTaken(kF1));
     ASSERT_TRUE(WaitFor([this] { return Copying(); }, 5000)) << "the copy did not start";
