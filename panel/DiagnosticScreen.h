@@ -37,6 +37,8 @@ public:
     // The last rebuild found the log being read in the background: the
     // page follows once the read has ended.
     bool WaitingForTheLog() const { return WaitingForLog; }
+    // The counts it reads the log through.
+    const faultlog::LogCounts& Counts() const { return *Log; }
 
     std::string Cells[15][7];
     std::string Fields[7];

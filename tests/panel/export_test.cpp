@@ -504,7 +504,7 @@ TEST_F(MidCopy, WhileACopyRunsTheKeysStartNothingAndItsResultComesAfter)
     std::atomic<bool> writing{false};
     during_ = [go, &writing] {
         writing = true;
-        go.wait();
+        go.wait_for(std::chrono::seconds(10));  // a copy on this thread would hold the test that long
         return ssize_t(0);
     };
     EXPECT_EQ(log.findUsb(), 0);

@@ -165,14 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RowsOfAnyLog, ::testing::Values(
 // to them, nor a damaged stretch before them; the same for any length.
 TEST_F(LogRows, APageReadsOnlyItsOwnRows)
 {
+    // The stretch lies between rows that no mark every 16 rows would part.
     const std::string stretch(8 << 20, '\0');
-    dir.WriteFile(kLog, Rows(1, 20000) + stretch + "\n" + Rows(20001, 20010) + stretch);
+    dir.WriteFile(kLog, Rows(1, 20005) + stretch + "\n" + Rows(20006, 20015) + stretch);
     faultlog::LogCounts counts(kLog);
     std::uint64_t rows = 0;
     ASSERT_EQ(counts.Rows(rows), faultlog::LogCounts::State::Reading);
     AwaitRead(counts);
     ASSERT_EQ(counts.Rows(rows), faultlog::LogCounts::State::Known);
-    ASSERT_EQ(rows, 20010u);
+    ASSERT_EQ(rows, 20015u);
     for (std::uint64_t first : {19995ull, 10000ull, 0ull}) {
         std::vector<std::string> page;
         const long long before = BytesRead();

@@ -259,6 +259,13 @@ TEST_F(FaultPanel, TheDiagnosticsPanelIsPutOnlyOnceAfterThePasswordDetour)
     EXPECT_EQ(0, TimesOnLayout(layout().m_DiagnosticScreen));
 }
 
+// The table reads the log through the pop-up's counts: the row an onset
+// appends is known to it without another read of the log.
+TEST_F(FaultPanel, TheTableReadsThroughThePopupsCounts)
+{
+    EXPECT_EQ(&layout().m_DiagnosticScreen.Counts(), &layout().m_WarningPopup.Counts);
+}
+
 TEST_F(FaultPanel, DiagnosticsTablePagesWithUpAndDown)
 {
     std::ofstream log(display().workDir() + "/DiagnosticsData.csv");
