@@ -414,11 +414,16 @@ protected:
         return ::write(fd, data, size);
     }
 public:
-    // The slow write step has begun the copy.
+    // The held write step has begun the copy; the test let it go on.
     static std::atomic<bool>& Started()
     {
         static std::atomic<bool> started{false};
         return started;
+    }
+    static std::atomic<bool>& Released()
+    {
+        static std::atomic<bool> released{false};
+        return released;
     }
 
 protected:
@@ -528,27 +533,39 @@ TEST_F(MidCopy, WhileACopyRunsTheKeysStartNothingAndItsResultComesAfter)
     EXPECT_FALSE(TemporaryLeft(TreeOf(".")));
 }
 
-// Each write onto the stick takes a while: a copy of several writes.
-ssize_t SlowWrite(int fd, const void* data, std::size_t size)
+// The first write onto the stick holds until the test lets it go on (or
+// 10 s have passed: a copy on the test's own thread would hold it that long).
+ssize_t HeldWrite(int fd, const void* data, std::size_t size)
 {
-    MidCopy::Started() = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!MidCopy::Started().exchange(true))
+        for (int ms = 0; ms < 10000 && !MidCopy::Released(); ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ::write(fd, data, size);
 }
 
 // The program ends (the export goes with the main layout) while a copy
-// runs: the copy stops, its new file goes, the stick keeps the earlier copy.
+// runs: the copy stops after the write under way, its new file goes, the
+// stick keeps the earlier copy.
 TEST_F(MidCopy, ACopyCutShortLeavesTheStickAsItWas)
 {
     const Tree before = TreeOf(".");
-    datalog::Write = &SlowWrite;
+    datalog::Write = &HeldWrite;
     Started() = false;
+    Released() = false;
+    std::thread release;
     {
         DataLog ending;
         ending.findUsb();
-        ASSERT_TRUE(testsupport::WaitFor([] { return Started().load(); }, 5000)) << "the copy did not start";
+        const bool started = testsupport::WaitFor([] { return Started().load(); }, 5000);
+        EXPECT_TRUE(started) << "the copy did not start";
         EXPECT_TRUE(TemporaryLeft(TreeOf(".")));
+        // The write under way ends while the export goes.
+        release = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Released() = true;
+        });
     }
+    release.join();
     EXPECT_EQ(TreeOf("."), before);
 }
 
