@@ -524,8 +524,13 @@ TEST_F(LongLog, A300MBLogIsCountedShownAndCopiedWhole)
     SavePicture("long-log-300MB-newest.png");
 
     const long long size = SizeOf(LogPath());
+    const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(Keys().PressTaken(kF1));
     ASSERT_TRUE(WaitFor([&] { return Copied(size); }, 60000)) << "the copy did not end";
+    std::printf("%lld bytes copied onto the stick in %ld ms from f1\n", size,
+                static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                        .count()));
     EXPECT_TRUE(SameBytes(LogPath(), OnStick()));
     ExpectCleanOutput();
 }
