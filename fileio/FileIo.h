@@ -169,6 +169,14 @@ struct LinesRead {
 Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineFunction& line,
                   LinesRead* read = nullptr, int at = AT_FDCWD);
 
+// The same with where each line starts in the file.
+using PlacedLineFunction = std::function<bool(const char* line, std::size_t size, std::uint64_t offset)>;
+
+// Reads by lines from the byte `from` on (the start of a line: lines are
+// told apart from there as a read from the start tells them apart).
+Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLimits& limits,
+                      const PlacedLineFunction& line, LinesRead* read = nullptr, int at = AT_FDCWD);
+
 // What a read by lines has to report: its refusal, else the damaged lines
 // it skipped, else that it did well.
 Outcome ToReport(const Outcome& outcome, const LinesRead& read, const LineLimits& limits);
@@ -201,8 +209,10 @@ struct Appended {
 
 // Appends the row to the regular file `path`, created when missing. The
 // bytes go in one write, after a line feed when the file does not end in
-// one; a write that fails or a close that reports an error cuts the file
-// back to its size before the append.
+// one, and are on the disk when it returns (fdatasync; a new file's name
+// too: its folder synced before the row is written). A write or sync that
+// fails or a close that reports an error cuts the file back to its size
+// before the append; a new file whose folder cannot be synced is removed.
 Outcome AppendRow(const std::string& path, const std::string& row, Appended* appended = nullptr,
                   WriteFunction write = &::write);
 
@@ -218,8 +228,15 @@ Outcome Replace(int folder, const std::string& name, const FillFunction& fill);
 // ... with these bytes.
 Outcome Replace(int folder, const std::string& name, const char* data, std::size_t size,
                 WriteFunction write = &::write);
-// ... with the bytes of an open file, from its start.
-Outcome Replace(int folder, const std::string& name, const Reader& source, WriteFunction write = &::write);
+// Asked between the blocks of a long copy: false stops it (the copy then
+// fails, with ECANCELED).
+using GoOnFunction = std::function<bool()>;
+
+// ... with the bytes of an open file, from its start, as long as the file
+// was when it was opened (what is appended meanwhile is left for the next
+// copy), in blocks of 64 KB.
+Outcome Replace(int folder, const std::string& name, const Reader& source, WriteFunction write = &::write,
+                const GoOnFunction& goOn = nullptr);
 // ... a file named by its path, in its own folder.
 Outcome Replace(const std::string& path, const char* data, std::size_t size);
 

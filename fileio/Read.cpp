@@ -41,19 +41,21 @@ Outcome Reader::Open(const char* path, std::uint64_t byteLimit, int at)
     return Outcome();
 }
 
-Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineFunction& line, LinesRead* read,
-                  int at)
+Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLimits& limits,
+                      const PlacedLineFunction& line, LinesRead* read, int at)
 {
     LinesRead seen;
     Reader file;
     Outcome outcome = file.Open(path, limits.bytes, at);
     if (!outcome.ok()) return outcome;
     seen.before = file.Opened();
+    if (from > 0 && ::lseek(file.fd(), static_cast<off_t>(from), SEEK_SET) < 0) return Outcome::FromErrno(errno);
 
     std::vector<char> buffer(kReadChunk);
-    std::string partial;      // a line that goes on past the bytes read so far
-    bool damaged = false;     // ... too long: skipped up to its line feed
-    std::uint64_t total = 0;
+    std::string partial;          // a line that goes on past the bytes read so far
+    bool damaged = false;         // ... too long: skipped up to its line feed
+    std::uint64_t total = from;   // where the bytes read next lie in the file
+    std::uint64_t lineStart = from;
     char last = '\n';
     for (;;) {
         const ssize_t n = ReadSome(file.fd(), buffer.data(), buffer.size());
@@ -62,6 +64,7 @@ Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineF
             break;
         }
         if (n == 0) break;
+        const std::uint64_t chunkStart = total;
         total += static_cast<std::uint64_t>(n);
         if (total > limits.bytes) {
             outcome = Outcome::Because(Refusal::TooLarge, limits.bytes);
@@ -87,14 +90,15 @@ Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineF
                 damaged = false;
             } else if (partial.empty()) {
                 ++seen.lines;
-                seen.stopped = !line(at, size);
+                seen.stopped = !line(at, size, lineStart);
             } else {
                 partial.append(at, size);
                 ++seen.lines;
-                seen.stopped = !line(partial.data(), partial.size());
+                seen.stopped = !line(partial.data(), partial.size(), lineStart);
                 partial.clear();
             }
             at = feed + 1;
+            lineStart = chunkStart + static_cast<std::uint64_t>(at - buffer.data());
         }
         if (seen.stopped) break;
     }
@@ -104,13 +108,21 @@ Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineF
             ++seen.damaged;
         } else if (!partial.empty()) {
             ++seen.lines;
-            seen.stopped = !line(partial.data(), partial.size());
+            seen.stopped = !line(partial.data(), partial.size(), lineStart);
         }
         seen.endsWithLineFeed = last == '\n';
     }
     if (::fstat(file.fd(), &seen.after) != 0) seen.after = seen.before;
     if (read) *read = seen;
     return outcome;
+}
+
+Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineFunction& line, LinesRead* read,
+                  int at)
+{
+    return ReadLinesFrom(path, 0, limits, [&line](const char* text, std::size_t size, std::uint64_t) {
+        return line(text, size);
+    }, read, at);
 }
 
 Outcome ReadInto(const char* path, char* buffer, std::size_t capacity, std::size_t& length)

@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <sys/random.h>
@@ -11,6 +12,9 @@ namespace {
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 Outcome Failure(int error) { return Outcome{Refusal::Failed, error != 0 ? error : EIO, 0}; }
+
+// The blocks of a copy.
+constexpr std::size_t kCopyChunk = 64 * 1024;
 
 // True when the file is empty or its last byte is a line feed.
 bool EndsWithLineFeed(int fd, off_t size)
@@ -60,6 +64,24 @@ void CutBack(const std::string& path, const struct stat& file)
         ::ftruncate(fd.get(), file.st_size) != 0) {
         // nothing more can be done
     }
+}
+
+// Removes the file at `path` when it is still that file.
+void RemoveIfStill(const std::string& path, const struct stat& file)
+{
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && SameFile(named, file))
+        ::unlink(path.c_str());
+}
+
+// Syncs the folder, whose entries then survive a power cut (a file system
+// that cannot sync a folder says so with EINVAL; that is accepted).
+Outcome SyncFolder(const std::string& path)
+{
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!folder.open()) return Failure(errno);
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return Failure(errno);
+    return Outcome();
 }
 
 // 16 hexadecimal digits nobody can foretell.
@@ -120,10 +142,19 @@ Outcome AppendRow(const std::string& path, const std::string& row, Appended* app
     Descriptor fd;
     const Outcome opened = OpenForAppend(path, fd, done);
     if (!opened.ok()) return opened;
+    if (done.created) {
+        // The new name lives in the folder: on the disk before any row is.
+        const Outcome synced = SyncFolder(FolderOf(path));
+        if (!synced.ok()) {
+            fd.Close();
+            RemoveIfStill(path, done.before);
+            return synced;
+        }
+    }
     done.lineFeedAdded = !EndsWithLineFeed(fd.get(), done.before.st_size);
     const std::string bytes = done.lineFeedAdded ? "\n" + row : row;
     errno = 0;
-    if (!WriteAll(fd.get(), bytes.data(), bytes.size(), write)) {
+    if (!WriteAll(fd.get(), bytes.data(), bytes.size(), write) || (::fdatasync(fd.get()) != 0 && errno != EINVAL)) {
         const int error = errno;
         if (::ftruncate(fd.get(), done.before.st_size) != 0) {
             // nothing more can be done
@@ -171,18 +202,26 @@ Outcome Replace(int folder, const std::string& name, const char* data, std::size
     return Replace(folder, name, [&](int fd) { return WriteAll(fd, data, size, write); });
 }
 
-Outcome Replace(int folder, const std::string& name, const Reader& source, WriteFunction write)
+Outcome Replace(int folder, const std::string& name, const Reader& source, WriteFunction write,
+                const GoOnFunction& goOn)
 {
+    const std::uint64_t size = static_cast<std::uint64_t>(source.Opened().st_size);
     return Replace(folder, name, [&](int fd) {
-        char buffer[8192];
-        for (off_t at = 0;;) {
-            const ssize_t n = ::pread(source.fd(), buffer, sizeof buffer, at);
+        std::vector<char> buffer(kCopyChunk);
+        for (std::uint64_t at = 0; at < size;) {
+            if (goOn && !goOn()) {
+                errno = ECANCELED;
+                return false;
+            }
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+            const ssize_t n = ::pread(source.fd(), buffer.data(), want, static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return false;
-            if (n == 0) return true;
-            if (!WriteAll(fd, buffer, static_cast<std::size_t>(n), write)) return false;
-            at += n;
+            if (n == 0) return true;  // shorter now: what it still holds
+            if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n), write)) return false;
+            at += static_cast<std::uint64_t>(n);
         }
+        return true;
     });
 }
 

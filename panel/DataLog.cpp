@@ -1,7 +1,9 @@
 #include "DataLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <memory>
 #include <sys/stat.h>
 
 #include "DiagnosticModes.h"
@@ -31,26 +33,78 @@ bool StillOnTheStick(int root, const std::string& name, int folder)
            ::fstatat(root, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, now);
 }
 
+// What a copy would have printed and reported, in order: said on the main
+// loop once it has ended (the lines and reports are the main loop's).
+class Sayings {
+public:
+    void Line(const std::string& text) { said_.push_back(Said{text, "", "", fileio::Outcome()}); }
+    void Report(const std::string& path, const std::string& notDone, const fileio::Outcome& outcome)
+    {
+        said_.push_back(Said{"", path, notDone, outcome});
+    }
+    void Say() const
+    {
+        for (const Said& said : said_) {
+            if (said.path.empty())
+                std::cout << said.line << std::endl;
+            else
+                fileio::Report(said.path, said.notDone, said.outcome);
+        }
+    }
+
+private:
+    struct Said {
+        std::string line, path, notDone;
+        fileio::Outcome outcome;
+    };
+    std::vector<Said> said_;
+};
+
 // Copies the log into the stick folder `name` of the media root, after
 // removing what killed copies left there. Any failure removes the new file
 // and leaves the stick as it was. True only when the whole copy is on the
 // stick under its name.
-bool CopyToStick(int root, const std::string& rootPath, const std::string& name)
+bool CopyToStick(int root, const std::string& rootPath, const std::string& name, const std::atomic<bool>& stop,
+                 Sayings& said)
 {
     const std::string stick = rootPath + "/" + name;
     fileio::Descriptor folder;
     const fileio::Outcome opened = fileio::OpenFolder(name, folder, false, root);
-    fileio::Report(stick, "not a stick", opened);
+    said.Report(stick, "not a stick", opened);
     if (!opened.ok()) return false;
     fileio::Reader log;
     const fileio::Outcome read = log.Open(faultlog::kLogFile, faultlog::kLogLimits.bytes);
-    fileio::Report(faultlog::kLogFile, "not copied", read);
+    said.Report(faultlog::kLogFile, "not copied", read);
     if (!read.ok()) return false;
     const std::size_t left = fileio::RemoveLeftovers(folder.get(), faultlog::kLogFile, kStickEntryLimit);
-    if (left > 0) std::cout << stick << ": " << left << " left by earlier copies removed" << std::endl;
-    const fileio::Outcome copied = fileio::Replace(folder.get(), faultlog::kLogFile, log, datalog::Write);
-    fileio::Report(stick + "/" + faultlog::kLogFile, "not written", copied);
+    if (left > 0) said.Line(stick + ": " + std::to_string(left) + " left by earlier copies removed");
+    const fileio::Outcome copied =
+        fileio::Replace(folder.get(), faultlog::kLogFile, log, datalog::Write, [&stop] { return !stop; });
+    said.Report(stick + "/" + faultlog::kLogFile, "not written", copied);
     return copied.ok() && StillOnTheStick(root, name, folder.get());
+}
+
+// The copy onto the first stick of `names` that takes it.
+struct Copy {
+    Sayings said;
+    bool copied = false;
+};
+
+void CopyToFirstStick(const std::string& root, const std::vector<std::string>& names, const std::atomic<bool>& stop,
+                      Copy& copy)
+{
+    // The media root is the cab's own folder, followed when it is a link.
+    fileio::Descriptor rootFolder;
+    const bool rootOpen = fileio::OpenFolder(root, rootFolder, true).ok();
+    for (const std::string& name : names) {
+        if (stop) return;
+        copy.said.Line("cp " + std::string(faultlog::kLogFile) + " " + root + "/" + name + "/" + faultlog::kLogFile +
+                       kRule);
+        if (rootOpen && CopyToStick(rootFolder.get(), root, name, stop, copy.said)) {
+            copy.copied = true;
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -87,6 +141,7 @@ void DataLog::Initialaization() {}
 
 int DataLog::findUsb()
 {
+    if (m_Copy.Running()) return 0;   // one copy at a time; its result comes
     ReadMVBData::getInstance()->UsbCopyStatus = kExportRunning;
     return findUsb1();
 }
@@ -103,17 +158,18 @@ int DataLog::findUsb1()
         const std::string::size_type end = listing.find('\xFF');
         listing = listing.substr(0, std::min(end, kListingLimit));
         std::cout << kRule << std::endl << listing << kRule << std::endl;
-        const std::string root = cabmedia::MediaRoot();
-        // The media root is the cab's own folder, followed when it is a link.
-        fileio::Descriptor rootFolder;
-        const bool rootOpen = fileio::OpenFolder(root, rootFolder, true).ok();
-        for (const std::string& name : datalog::VolumeNames(listing)) {
-            std::cout << "cp " << faultlog::kLogFile << " " << root << "/" << name << "/" << faultlog::kLogFile
-                      << kRule << std::endl;
-            if (rootOpen && CopyToStick(rootFolder.get(), root, name)) {
-                store->UsbCopyStatus = kCopied;
-                break;
-            }
+        const std::vector<std::string> names = datalog::VolumeNames(listing);
+        if (!names.empty()) {
+            // The copy in the background; its end says what happened and
+            // sets the state (until then 3, which the stick detection leaves).
+            auto copy = std::make_shared<Copy>();
+            const std::string root = cabmedia::MediaRoot();
+            m_Copy.Start([copy, root, names](const std::atomic<bool>& stop) { CopyToFirstStick(root, names, stop, *copy); },
+                         [copy] {
+                             copy->said.Say();
+                             ReadMVBData::getInstance()->UsbCopyStatus = copy->copied ? kCopied : kStickPresent;
+                         });
+            return 0;
         }
     }
     if (store->UsbCopyStatus != kCopied) store->UsbCopyStatus = kStickPresent;

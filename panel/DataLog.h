@@ -3,9 +3,12 @@
 // stick's folder, or nothing: a new file of an unpredictable name beside
 // the old one, synced, then renamed over "DiagnosticsData.csv" (what killed
 // copies left is removed first). Links, pipes and devices are never opened,
-// and the log is only read. Its only lasting effect on the display
-// is the store's UsbCopyStatus: 1 stick present or no copy made, 2 log
-// copied (and on the stick), 3 export running.
+// and the log is only read, whole, as long as it was when the copy began.
+// The copy runs on a thread of its own (a stick takes seconds for a long
+// log); the display goes on meanwhile, and the copy's result reaches the
+// store on the main loop. Its only lasting effect on the display is the
+// store's UsbCopyStatus: 1 stick present or no copy made, 2 log copied (and
+// on the stick), 3 export running.
 #ifndef CABDISPLAY_PANEL_DATALOG_H
 #define CABDISPLAY_PANEL_DATALOG_H
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Background.h"
 #include "FaultLog.h"
 
 class DataLog {
@@ -21,15 +25,22 @@ public:
     ~DataLog();
 
     void Initialaization();
-    // UsbCopyStatus 3, then the export; returns 0.
+    // UsbCopyStatus 3, then the export; returns 0. While a copy runs it
+    // does nothing: the state stays 3 until the copy's result.
     int findUsb();
-    // The export: copies only while FunctionKeyMode is FunctionKeyCopy (f1);
+    // The export: copies only while FunctionKeyMode is FunctionKeyCopy (f1),
+    // starting the copy and leaving the state at 3 until it has ended;
     // returns 0.
     int findUsb1();
+    // From the start of a copy until its result is in the store.
+    bool Copying() const { return m_Copy.Running(); }
 
     std::string m_Command;
     std::string m_VolumeName;
     std::stringstream m_TextStream;
+
+private:
+    Background m_Copy;
 };
 
 namespace datalog {

@@ -1,5 +1,7 @@
 #include "DiagnosticScreen.h"
 
+#include <climits>
+#include <cstdint>
 #include <gtkmm/label.h>
 #include <iostream>
 #include <pangomm/fontdescription.h>
@@ -24,6 +26,22 @@ DiagnosticScreen::DiagnosticScreen()
     DataTable = Gtk::manage(new Gtk::Table(1, 1, false));
     Initialaization();
     ConstructLayout();
+    OwnLog.reset(new faultlog::LogCounts());
+    Log = OwnLog.get();
+    LogReadConnection = Log->signal_read().connect(sigc::mem_fun(*this, &DiagnosticScreen::LogRead));
+}
+
+void DiagnosticScreen::ReadFrom(faultlog::LogCounts& log)
+{
+    LogReadConnection.disconnect();
+    Log = &log;
+    OwnLog.reset();
+    LogReadConnection = Log->signal_read().connect(sigc::mem_fun(*this, &DiagnosticScreen::LogRead));
+}
+
+void DiagnosticScreen::LogRead()
+{
+    if (WaitingForLog) TimerFunc();
 }
 
 DiagnosticScreen::~DiagnosticScreen() = default;
@@ -96,32 +114,6 @@ void DiagnosticScreen::ConstructDiagnostic(short rows, short columns, std::strin
     show_all_children();
 }
 
-namespace {
-
-// Reads the log by lines within its limits; false (with the screen's line)
-// when it cannot be read.
-bool ReadLog(const fileio::LineFunction& line)
-{
-    fileio::LinesRead read;
-    const fileio::Outcome outcome = fileio::ReadLines(faultlog::kLogFile, faultlog::kLogLimits, line, &read);
-    fileio::Report(faultlog::kLogFile, "not read", fileio::ToReport(outcome, read, faultlog::kLogLimits));
-    if (outcome.ok()) return true;
-    std::cout << "Error Opening File" << std::endl;
-    return false;
-}
-
-}  // namespace
-
-// Counts the log's lines; false when the log cannot be read.
-bool DiagnosticScreen::CountLogLines()
-{
-    LineCount = 0;
-    return ReadLog([this](const char*, std::size_t) {
-        ++LineCount;
-        return true;
-    });
-}
-
 int DiagnosticScreen::TimerFunc()
 {
     std::cout << "Timer Function Called in Diagnostic Screen" << std::endl;
@@ -133,7 +125,16 @@ int DiagnosticScreen::TimerFunc()
         std::cout << std::string(64, 'B') << std::endl;
         panelwidgets::ReplaceTable(Area, DataTable);
     }
-    if (!CountLogLines()) return 0;
+    std::uint64_t rows = 0;
+    const faultlog::LogCounts::State state = Log->Rows(rows);
+    WaitingForLog = state == faultlog::LogCounts::State::Reading;
+    if (WaitingForLog) return 0;   // the header alone until the log is read
+    fileio::Report(faultlog::kLogFile, "not read", Log->LastRead());
+    if (state == faultlog::LogCounts::State::Unreadable) {
+        std::cout << "Error Opening File" << std::endl;
+        return 0;
+    }
+    LineCount = rows < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(rows) : INT_MAX;
 
     if (Page <= 0) Page = 1;
     LastPage = LineCount / kPageRows - (LineCount % kPageRows == 0 ? 1 : 0);
@@ -141,45 +142,37 @@ int DiagnosticScreen::TimerFunc()
         StartLine = LineCount;
     } else {
         StartLine = LineCount - kPageRows;
-        if (Page > 1) StartLine = kPageRows * Page >= LineCount ? 0 : LineCount - kPageRows * Page;
+        if (Page > 1) StartLine = kPageRows * static_cast<long long>(Page) >= LineCount ? 0 : LineCount - kPageRows * Page;
     }
     ReadPage();
     return 0;
 }
 
-// Reads the page's lines into Cells and builds the page table.
+// Reads the page's rows (only those) into Cells and builds the page table.
 void DiagnosticScreen::ReadPage()
 {
     RowsFilled = RowIndex = ColumnIndex = CurrentLine = RowsOn = 0;
     for (auto& row : Cells)
         for (std::string& cell : row) cell.clear();
-    bool traced = false;
-    const bool read = ReadLog([&](const char* text, std::size_t size) {
-        if (!traced) std::cout << "FILE OPENED  " << LineCount << "  " << StartLine << std::endl;
-        traced = true;
+    std::cout << "FILE OPENED  " << LineCount << "  " << StartLine << std::endl;
+    CurrentLine = LineCount <= kPageRows ? 0 : StartLine;
+    const bool read = Log->ReadRows(static_cast<std::uint64_t>(CurrentLine), kPageRows,
+                                    [&](const char* text, std::size_t size) {
         ++CurrentLine;
-        if (LineCount <= kPageRows) {
-            RowsOn = 10;
-        } else if (CurrentLine == StartLine + 1) {
-            RowsOn = 10;
-            RowsFilled = 0;
-        } else if (RowsFilled > kPageRows - 1) {
-            RowsOn = 0;
-        }
-        if (RowsOn > 0 && RowIndex <= kPageRows - 1) {
-            ++RowsFilled;
-            std::cout << "INSIDE LOOP " << RowIndex;
-            processString(std::string(text, size));
-            TextStream.str("");
-            TextStream << LineCount - CurrentLine + 1;
-            Cells[RowIndex][0] = TextStream.str();
-            for (int j = 1; j < kColumns; ++j) Cells[RowIndex][j] = Fields[j];
-            ++RowIndex;
-        }
-        return RowIndex < kPageRows;  // the rest of the log is not needed
+        RowsOn = 10;
+        ++RowsFilled;
+        std::cout << "INSIDE LOOP " << RowIndex;
+        processString(std::string(text, size));
+        TextStream.str("");
+        TextStream << LineCount - CurrentLine + 1;
+        Cells[RowIndex][0] = TextStream.str();
+        for (int j = 1; j < kColumns; ++j) Cells[RowIndex][j] = Fields[j];
+        ++RowIndex;
     });
-    if (!read) return;
-    if (!traced) std::cout << "FILE OPENED  " << LineCount << "  " << StartLine << std::endl;
+    if (!read) {
+        std::cout << "Error Opening File" << std::endl;
+        return;
+    }
     std::cout << "FILE OPENED  " << LineCount << "  " << StartLine << std::endl;
     ConstructDiagnostic(kPageRows, kColumns, Cells, 5, 45);
     Initialaization();

@@ -6,8 +6,11 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/table.h>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "LogCounts.h"
 
 extern std::string TopHeadings[7];
 extern short HeaderWidth[7];
@@ -27,6 +30,15 @@ public:
     void processString(std::string line);
     void ConstructDiagnostic(short rows, short columns, std::string cells[][7], short x, short y);
     void ConstructDiagnosticGrid(short rows, short columns, std::string texts[], short x, short y);
+    // Reads the log through these counts (the fault pop-up's: one read of
+    // the log serves both, and the rows it appends are known at once);
+    // until then through counts of its own.
+    void ReadFrom(faultlog::LogCounts& log);
+    // The last rebuild found the log being read in the background: the
+    // page follows once the read has ended.
+    bool WaitingForTheLog() const { return WaitingForLog; }
+    // The counts it reads the log through.
+    const faultlog::LogCounts& Counts() const { return *Log; }
 
     std::string Cells[15][7];
     std::string Fields[7];
@@ -47,8 +59,14 @@ public:
 
 private:
     void AddCell(const std::string& text, int column, int tableRow, const char* colour);
-    bool CountLogLines();
     void ReadPage();
+    void LogRead();
+
+    std::unique_ptr<faultlog::LogCounts> OwnLog;
+    faultlog::LogCounts* Log = nullptr;
+    sigc::connection LogReadConnection;
+    // The last rebuild found the log being read: the read's end builds again.
+    bool WaitingForLog = false;
 };
 
 #endif

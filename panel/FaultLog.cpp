@@ -1,14 +1,22 @@
 #include "FaultLog.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace faultlog {
 
 const char* const kLookUpFile = "LookUpError.csv";
 const char* const kLogFile = "DiagnosticsData.csv";
 const fileio::LineLimits kLookUpLimits = {4 << 20, 256 << 10};
-const fileio::LineLimits kLogLimits = {128 << 20, 256 << 10};
+const fileio::LineLimits kLogLimits = {std::numeric_limits<std::uint64_t>::max(), 256 << 10};
+
+// Two texts and the row's short fields: a counter of 6 characters, the
+// label, the priority, "SS ", a time of up to 79, a count of up to 10, and
+// 27 bytes of quotes, blanks and the line feed.
+static_assert(2 * kLookUpTextLimit + 6 + 7 + 5 + 3 + 79 + 10 + 27 <= 256 << 10,
+              "a log row must fit the log's line limit");
 
 namespace {
 std::time_t SystemClock() { return std::time(nullptr); }
@@ -50,6 +58,17 @@ std::string SubsystemNumber(const std::string& subsystemText)
     const std::string::size_type from = ss + 2;
     const std::string::size_type colon = subsystemText.find(':', from);
     return subsystemText.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+}
+
+std::string CutText(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    // Back to the start of the character the cut would split (at most three
+    // continuation bytes of 10xxxxxx before it).
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end = limit;  // not UTF-8 there: bytes
+    return text.substr(0, end);
 }
 
 bool LastDigitRun(const std::string& line, std::string& run)

@@ -17,13 +17,18 @@ extern const char* const kLookUpFile;   // "LookUpError.csv"
 extern const char* const kLogFile;      // "DiagnosticsData.csv"
 
 // How much of each file the display reads. The table: some thousand faults
-// of a few hundred bytes each fit in 4 MB. The log: a row is about 95
-// bytes, so 128 MB hold well over a million rows (decades of faults) and
-// take a fraction of a second to read. A line of either: 256 KB, far above
-// any fault text the pop-up can show; a longer one is damaged (a disk that
+// of a few hundred bytes each fit in 4 MB. The log: all of it, however
+// long it has grown (it is read by lines, holding one line at a time, and
+// never whole on the main loop). A line of either: 256 KB, far above any
+// fault text the pop-up can show; a longer one is damaged (a disk that
 // lost power mid-write leaves runs of zero bytes) and skipped.
 extern const fileio::LineLimits kLookUpLimits;
 extern const fileio::LineLimits kLogLimits;
+
+// A text of the table is kept up to this many bytes, so that a log row,
+// which holds two of them (the subsystem number and the message) beside
+// its short fields, always fits the log's line limit.
+constexpr std::size_t kLookUpTextLimit = 120 << 10;
 
 // The clock of the log's event time; tests replace it.
 using ClockFunction = std::time_t (*)();
@@ -43,6 +48,9 @@ void SkipByteOrderMark(std::string& line);
 // The subsystem number of a subsystem text: from after its first "SS" up to
 // the first ':' after it, or to the end; empty when there is no "SS".
 std::string SubsystemNumber(const std::string& subsystemText);
+
+// The text cut to at most `limit` bytes, never inside a UTF-8 character.
+std::string CutText(const std::string& text, std::size_t limit);
 
 // The last run of decimal digits in the line; false when it has none.
 bool LastDigitRun(const std::string& line, std::string& run);

@@ -480,6 +480,9 @@ void InfoPanel::UpdateInfoPanelValues()
     } else if (store->UsbCopyStatus == 2) {
         InfoPanelPopup_Download_Done();
         m_PopupHold = 100;
+    } else if (store->UsbCopyStatus == 3) {
+        InfoPanelPopup_Download_Running();
+        m_PopupHold = 100;
     } else if (m_PopupHold > 50) {
         m_Section = kNodeInfo;
         m_PopupHold = 0;
@@ -602,5 +605,13 @@ void InfoPanel::InfoPanelPopup_Download_Done()
 {
     static const Message message{"Information 004", "Download Completed! \n USB device can be removed.    ",
                                  "GREEN", " ", kLongFills};
+    ShowMessage(message);
+}
+
+// While the log is being copied onto the stick (the display goes on).
+void InfoPanel::InfoPanelPopup_Download_Running()
+{
+    static const Message message{"Information 004", "Download Running... \n Do not remove USB device.     ",
+                                 "YELLOW", " ", kLongFills};
     ShowMessage(message);
 }

@@ -1,7 +1,7 @@
 // The text panel of the main screen: node states by default, a small text
 // menu of information pages on the Menu key, and short information messages
-// (self hold, throttle, energy saving, USB stick, log copied). One per
-// process; the main layout places it and drives its menu.
+// (self hold, throttle, energy saving, USB stick, log being copied, log
+// copied). One per process; the main layout places it and drives its menu.
 #ifndef CABDISPLAY_PANEL_INFOPANEL_H
 #define CABDISPLAY_PANEL_INFOPANEL_H
 
@@ -63,6 +63,7 @@ public:
     void InfoPanelPopup_ESMstatus();
     void InfoPanelPopup_USB_Detected();
     void InfoPanelPopup_Download_Done();
+    void InfoPanelPopup_Download_Running();
 
     std::string m_HeadingText;
     std::string m_LocoNumberText;

@@ -24,6 +24,7 @@ const char* SourceWord(unsigned short faultSource)
 WarningPopup::WarningPopup()
 {
     ConstructLayout();
+    Counts.signal_read().connect(sigc::mem_fun(*this, &WarningPopup::WriteWaitingRows));
 }
 
 WarningPopup::~WarningPopup() = default;
@@ -67,31 +68,47 @@ void WarningPopup::UpdateFaultMessage1(unsigned short code, std::string, std::st
     popuplayout::ShowRow(MessageRowLabel, 2, LookUpFields[2]);
     popuplayout::ShowRow(DetailRowLabel, 3, LookUpFields[3]);
 
-    RetriveCount(CodeText);
-    // A count that cannot grow (a damaged log) starts again.
-    const int lastCount = faultlog::CountValue(CountText);
-    TextStream.str("");
-    TextStream << (lastCount < INT_MAX ? lastCount + 1 : 1);
-    CountText = TextStream.str();
-
-    WriteLogRow();
+    // The row goes out now, or once the counts are known, after the rows
+    // of the onsets before it.
+    Waiting.push_back(WaitingRow{CodeText, PriorityText, "SS " + faultlog::SubsystemNumber(LookUpFields[1]),
+                                 LookUpFields[2], faultlog::Clock()});
+    WriteWaitingRows();
     store->CurrentFaultMessage = LookUpFields[2];
     store->CurrentFaultSubsystem = LookUpFields[1];
 }
 
+// Writes the waiting rows in order, each with its count, until the counts
+// are being read in the background; the read's end writes the rest.
+void WarningPopup::WriteWaitingRows()
+{
+    while (!Waiting.empty()) {
+        const WaitingRow& row = Waiting.front();
+        if (!TakeCount(row.label)) return;
+        // A count that cannot grow (a damaged log) starts again.
+        const int lastCount = faultlog::CountValue(CountText);
+        TextStream.str("");
+        TextStream << (lastCount < INT_MAX ? lastCount + 1 : 1);
+        CountText = TextStream.str();
+        WriteLogRow(row);
+        Waiting.pop_front();
+    }
+}
+
 // Appends this fault's row; a log that cannot be written is reported on
 // standard output and keeps its earlier rows as they were.
-void WarningPopup::WriteLogRow()
+void WarningPopup::WriteLogRow(const WaitingRow& waiting)
 {
-    SubsystemText = "SS " + faultlog::SubsystemNumber(LookUpFields[1]);
-    EventTime = faultlog::Clock();
+    PriorityText = waiting.priority;
+    SubsystemText = waiting.subsystem;
+    EventTime = waiting.when;
     const std::string when = faultlog::EventTimeText(EventTime);
     std::strncpy(EventTimeText, when.c_str(), sizeof EventTimeText - 1);
     EventTimeText[sizeof EventTimeText - 1] = '\0';
 
     TextStream.str("");
     TextStream << static_cast<short>(LogLineCounter + 1);
-    const std::string fields[6] = {CodeText, PriorityText, SubsystemText, EventTimeText, LookUpFields[2], CountText};
+    const std::string fields[6] = {waiting.label, PriorityText, SubsystemText, EventTimeText, waiting.message,
+                                   CountText};
     const std::string row = faultlog::LogRow(TextStream.str(), fields);
     const fileio::Outcome appended = fileio::AppendRow(faultlog::kLogFile, row);
     fileio::Report(faultlog::kLogFile, "not written", appended);
@@ -107,6 +124,7 @@ void WarningPopup::ReadLookUpData1(std::string label)
 {
     for (std::string& field : LookUpFields) field.clear();
     bool first = true;
+    bool anyFault = false;  // a line with a field at all
     fileio::LinesRead read;
     const fileio::Outcome outcome = fileio::ReadLines(faultlog::kLookUpFile, faultlog::kLookUpLimits,
                                                       [&](const char* text, std::size_t size) {
@@ -114,10 +132,16 @@ void WarningPopup::ReadLookUpData1(std::string label)
         if (first) faultlog::SkipByteOrderMark(line);
         first = false;
         // Only a line that holds the label can start with it.
-        if (line.find(label) == std::string::npos) return true;
+        if (line.find(label) == std::string::npos) {
+            anyFault = anyFault || !faultlog::LookUpTokens(line).empty();
+            return true;
+        }
+        anyFault = true;
         const std::vector<std::string> tokens = faultlog::LookUpTokens(line);
         if (tokens.empty() || tokens[0] != label) return true;
-        for (std::size_t i = 0; i < tokens.size() && i < 4; ++i) LookUpFields[i] = tokens[i];
+        // Each text bounded on its way in: a log row of two stays a line.
+        for (std::size_t i = 0; i < tokens.size() && i < 4; ++i)
+            LookUpFields[i] = faultlog::CutText(tokens[i], faultlog::kLookUpTextLimit);
         return false;  // the first match wins
     }, &read);
     fileio::Report(faultlog::kLookUpFile, "not read", fileio::ToReport(outcome, read, faultlog::kLookUpLimits));
@@ -125,20 +149,38 @@ void WarningPopup::ReadLookUpData1(std::string label)
         // Nothing of a table cut short or refused is used.
         for (std::string& field : LookUpFields) field.clear();
         std::cout << "Error Opening Look Up Error File" << std::endl;
+        return;
     }
+    if (anyFault) {
+        EmptyTableNamed = false;
+        return;
+    }
+    // A table without any fault: every fault is logged, without texts.
+    if (!EmptyTableNamed)
+        std::cout << faultlog::kLookUpFile << ": empty, faults logged without their texts" << std::endl;
+    EmptyTableNamed = true;
+    LookUpFields[0] = label;
+}
+
+// CountText from the counts of the log; false while they are being read.
+bool WarningPopup::TakeCount(const std::string& label)
+{
+    CountText.clear();
+    faultlog::LastCount last;
+    const faultlog::LogCounts::State state = Counts.Lookup(label, last);
+    if (state == faultlog::LogCounts::State::Reading) return false;
+    fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
+    if (state == faultlog::LogCounts::State::Unreadable) {
+        std::cout << "Error Opening Diagnostic Data File" << std::endl;
+        CountText = "0";
+        return true;
+    }
+    // No line with the label, or the wrap at 200: the count starts again.
+    CountText = !last.found || last.value == 200 ? "0" : std::to_string(last.value);
+    return true;
 }
 
 void WarningPopup::RetriveCount(std::string label)
 {
-    CountText.clear();
-    faultlog::LastCount last;
-    const bool found = Counts.Find(label, last);
-    fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
-    if (!found) {
-        std::cout << "Error Opening Diagnostic Data File" << std::endl;
-        CountText = "0";
-        return;
-    }
-    // No line with the label, or the wrap at 200: the count starts again.
-    CountText = !last.found || last.value == 200 ? "0" : std::to_string(last.value);
+    TakeCount(label);
 }

@@ -6,6 +6,7 @@
 #define CABDISPLAY_PANEL_WARNINGPOPUP_H
 
 #include <ctime>
+#include <deque>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/image.h>
@@ -26,7 +27,8 @@ public:
     // Fills LookUpFields from the first table line whose label matches.
     void ReadLookUpData1(std::string label);
     // Sets CountText from the last log line that contains the label: its
-    // last count as a plain number, "0" when there is none or it is 200.
+    // last count as a plain number, "0" when there is none or it is 200;
+    // left empty while the log is being read in the background.
     void RetriveCount(std::string label);
 
     std::string LookUpFields[4];   // label, subsystem text, message, detail
@@ -43,12 +45,26 @@ public:
     Gtk::Image BackgroundImage;
     Gtk::Label CodeRowLabel, SubsystemRowLabel, MessageRowLabel, DetailRowLabel;
 
-private:
-    void ClearTextRows();
-    void WriteLogRow();
-
-    // The counts of the log, read whole only when it changed under us.
+    // The counts and rows of the log, read whole only when it changed
+    // under us; the diagnostics screen reads its rows through them.
     faultlog::LogCounts Counts;
+
+private:
+    // An onset's row as it is to be written, but for its count.
+    struct WaitingRow {
+        std::string label, priority, subsystem, message;
+        std::time_t when;
+    };
+
+    void ClearTextRows();
+    bool TakeCount(const std::string& label);
+    void WriteWaitingRows();
+    void WriteLogRow(const WaitingRow& row);
+
+    // Onsets whose rows wait for the counts (while the log is being read in
+    // the background), in order.
+    std::deque<WaitingRow> Waiting;
+    bool EmptyTableNamed = false;
 };
 
 #endif

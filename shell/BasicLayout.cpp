@@ -107,6 +107,9 @@ BasicLayout::BasicLayout()
     ConstructLayout();
     set_can_focus(true);
     m_Password.m_PasswordSignal.connect(sigc::bind(sigc::mem_fun(*this, &BasicLayout::ChangeScreen), ScreenPressures));
+    // One reading of the diagnostics log for the pop-up's counts and the
+    // table's rows; the rows the pop-up appends reach the table at once.
+    m_DiagnosticScreen.ReadFrom(m_WarningPopup.Counts);
     signal_key_press_event().connect(sigc::mem_fun(*this, &BasicLayout::OnKeyPress), true);
     ReadMVBData* store = ReadMVBData::getInstance();
     store->DataUpdatedSignal.connect(sigc::mem_fun(*this, &BasicLayout::UpdateValues));

@@ -1,9 +1,16 @@
 // The cost of a fault onset as the diagnostics log grows (the first onset of
-// a run reads the log whole; later ones do not), and of one page of the
-// diagnostics screen. What the pop-up prints goes to /dev/null through the
-// same stream and flushes as on the display. Needs a display (Xvfb).
+// a run reads the log whole, in the background for a long log; later ones
+// do not, and each syncs its row to the disk), and of the diagnostics table:
+// its first opening (the log read whole once) and one page. The figure
+// "main_loop_ms" is the time the key or onset itself held the main loop;
+// the benchmark's time includes a read in the background until its result
+// is in (whose end on the main loop costs one page or one onset more).
+// What the pop-up prints goes to /dev/null through the same stream and
+// flushes as on the display. Needs a display (Xvfb). The logs lie in a
+// folder under $TMPDIR (or /tmp), on the disk whose sync is measured.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +35,9 @@ class BenchFolder {
 public:
     explicit BenchFolder(long logLines)
     {
-        char pattern[] = "/tmp/bench_panel.XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_panel.XXXXXX";
+        path_ = ::mkdtemp(&pattern[0]);
         if (::chdir(path_.c_str()) != 0) std::abort();
         std::ofstream table(faultlog::kLookUpFile);
         for (int n = 1; n <= 30; ++n)
@@ -43,8 +51,8 @@ public:
                 << n << " \" \" 2024-05-06  14:03:59\" \" Fault message " << n << "\" \" " << i % 200 + 1 << "\"\n";
         }
     }
-    // One folder per log length for the whole run (a log of a million lines
-    // takes a while to write); entered on each use.
+    // One folder per log length for the whole run (a log of ten million
+    // lines takes a while to write); entered on each use.
     static BenchFolder& For(long logLines)
     {
         static std::map<long, std::unique_ptr<BenchFolder>> folders;
@@ -66,25 +74,45 @@ private:
     std::string path_;
 };
 
-// The first onset after the display started: the log is read whole once.
-// Each onset adds a row, so the logs grow a little through the run.
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The main loop, until the counts' read in the background has ended.
+void AwaitRead(faultlog::LogCounts& counts)
+{
+    while (counts.Reading()) Gtk::Main::iteration(true);
+}
+
+// The first onset after the display started: the log is read whole once
+// (in the background when it is long), then the row is written.
 void BM_FirstFaultOnset(benchmark::State& state)
 {
     BenchFolder::For(state.range(0));
+    double mainLoop = 0;
     for (auto _ : state) {
         WarningPopup popup;
+        const Clock::time_point start = Clock::now();
         popup.UpdateFaultMessage1(10105, "Testing  master Fault", "This is Direct Input");
+        mainLoop += MsSince(start);
+        AwaitRead(popup.Counts);
     }
+    state.counters["main_loop_ms"] = benchmark::Counter(mainLoop, benchmark::Counter::kAvgIterations);
     state.SetLabel(std::to_string(state.range(0)) + " log lines");
 }
 BENCHMARK(BM_FirstFaultOnset)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// An onset of a running display: the pop-up has read the log before.
+// An onset of a running display: the pop-up has read the log before; the
+// row is appended and synced.
 void BM_FaultOnset(benchmark::State& state)
 {
     BenchFolder::For(state.range(0));
     WarningPopup popup;
     popup.UpdateFaultMessage1(10105, "Testing  master Fault", "This is Direct Input");
+    AwaitRead(popup.Counts);
     for (auto _ : state) {
         popup.UpdateFaultMessage1(10105, "Testing  master Fault", "This is Direct Input");
     }
@@ -92,16 +120,45 @@ void BM_FaultOnset(benchmark::State& state)
 }
 BENCHMARK(BM_FaultOnset)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// f3 on a display that has not read the log yet: the newest page, once the
+// log is read.
+void BM_DiagnosticsOpen(benchmark::State& state)
+{
+    BenchFolder::For(state.range(0));
+    double mainLoop = 0;
+    for (auto _ : state) {
+        DiagnosticScreen screen;
+        const Clock::time_point start = Clock::now();
+        screen.TimerFunc();
+        mainLoop += MsSince(start);
+        while (screen.WaitingForTheLog()) Gtk::Main::iteration(true);
+    }
+    state.counters["main_loop_ms"] = benchmark::Counter(mainLoop, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::to_string(state.range(0)) + " log lines");
+}
+BENCHMARK(BM_DiagnosticsOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// One page key with the table open: the page after, from the newest to
+// the oldest and back.
 void BM_DiagnosticsPage(benchmark::State& state)
 {
     BenchFolder::For(state.range(0));
     DiagnosticScreen screen;
+    screen.TimerFunc();
+    while (screen.WaitingForTheLog()) Gtk::Main::iteration(true);
+    int direction = 1;
     for (auto _ : state) {
+        if (screen.Page >= 50) direction = 0;
+        if (screen.Page <= 1) direction = 1;
+        screen.changepage(direction);
         screen.TimerFunc();
         while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
     }
+    state.SetLabel(std::to_string(state.range(0)) + " log lines");
 }
-BENCHMARK(BM_DiagnosticsPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagnosticsPage)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 // names their rewrites used, a picture, the stick) something that is no
 // file of the display's: a named pipe (with and without a program holding
 // it), a link to a device, out of the folder or to nowhere, a folder, a
-// huge file, a long line, a log ending in a gigabyte of zero bytes,
+// huge file, a long line, a log ending in 256 MB of zero bytes,
 // damaged values, a crowded media root.
 //
 // Each run goes through every access: start-up, the inching screen (whose
@@ -528,9 +528,10 @@ TEST(HostileFiles, DiagnosticsLog)
         {"LogNamedPipe", Pipe(kLogFile), {NotRead(kLogFile, kPipe), notWritten + kPipe}, nullptr, false},
         {"LogPipeHeldWithAFullBuffer", PipeHeld(kLogFile, true), {notWritten + kPipe}, nullptr, false},
         {"LogFolder", Folder(kLogFile), {notWritten + kFolderText}, nullptr, false},
-        {"LogWithAGigabyteOfZeroBytes", Sparse(kLogFile, kLog, (1LL << 30) + sizeof kLog - 1),
-         {NotRead(kLogFile, "larger than 128 MB"), kLogFile + ": not copied: larger than 128 MB"},
-         LastRowCounts("1"), true},
+        // Twice the size the log once had as its limit: read whole in the
+        // background, the zero bytes one damaged line, copied whole.
+        {"LogWith256MBOfZeroBytes", Sparse(kLogFile, kLog, (256LL << 20) + sizeof kLog - 1),
+         {kLogFile + ": 1 line longer than 256 KB skipped"}, LastRowCounts("2"), true},
         {"LogWith20MBOfZeroBytes", Sparse(kLogFile, kLog, (20 << 20) + sizeof kLog - 1),
          {kLogFile + ": 1 line longer than 256 KB skipped"}, LastRowCounts("2"), false},
     });

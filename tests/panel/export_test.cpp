@@ -3,13 +3,17 @@
 // stick pulled out or full half-way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <glib.h>
 #include <map>
 #include <sched.h>
 #include <set>
@@ -17,6 +21,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +47,20 @@ std::set<std::string> Entries(const std::string& folder)
     return names;
 }
 
+// The main loop runs until the copy's result is in (the copy runs on a
+// thread of its own).
+void AwaitCopy(DataLog& log)
+{
+    while (log.Copying()) g_main_context_iteration(nullptr, TRUE);
+}
+
+// The export as the keys start it, and its result.
+void ExportWith(DataLog& log)
+{
+    log.findUsb();
+    AwaitCopy(log);
+}
+
 class ExportTest : public paneltest::StoreFixture {
 protected:
     void SetUp() override
@@ -57,6 +76,7 @@ protected:
     }
     void Stick(const std::string& name) { ASSERT_EQ(::mkdir(("media/" + name).c_str(), 0755), 0); }
     void MediaRoot() { ASSERT_EQ(::mkdir("media", 0755), 0); }
+    void Export() { ExportWith(log); }
 
     DataLog log;
 };
@@ -67,6 +87,8 @@ TEST_F(ExportTest, OneStickGetsAByteForByteCopy)
     MediaRoot();
     Stick("STICK");
     EXPECT_EQ(log.findUsb(), 0);
+    EXPECT_EQ(store->UsbCopyStatus, 3) << "the copy runs";
+    AwaitCopy(log);
     EXPECT_EQ(store->UsbCopyStatus, 2);
     EXPECT_EQ(dir.ReadFile("media/STICK/DiagnosticsData.csv"), kLog);
     EXPECT_EQ(dir.ReadFile("DiagnosticsData.csv"), kLog);
@@ -76,7 +98,7 @@ TEST_F(ExportTest, EmptyMediaRoot)
 {
     dir.WriteFile("DiagnosticsData.csv", kLog);
     MediaRoot();
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
 }
 
@@ -84,7 +106,7 @@ TEST_F(ExportTest, NoMediaRootIsStickNotFound)
 {
     dir.WriteFile("DiagnosticsData.csv", kLog);
     testing::internal::CaptureStdout();
-    log.findUsb();
+    Export();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("USB NOT FOUND\r\n"), std::string::npos);
     EXPECT_EQ(store->UsbCopyStatus, 1);
 }
@@ -96,7 +118,7 @@ TEST_F(ExportTest, F3NeverCopies)
     Stick("STICK");
     store->UsbCopyStatus = 2;
     store->FunctionKeyMode = FunctionKeySearch;
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_FALSE(paneltest::Exists("media/STICK/DiagnosticsData.csv"));
 }
@@ -105,7 +127,7 @@ TEST_F(ExportTest, MissingSourceIsNoCopy)
 {
     MediaRoot();
     Stick("STICK");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_FALSE(paneltest::Exists("media/STICK/DiagnosticsData.csv"));
 }
@@ -115,7 +137,7 @@ TEST_F(ExportTest, TargetThatIsAFileIsNoCopy)
     dir.WriteFile("DiagnosticsData.csv", kLog);
     MediaRoot();
     dir.WriteFile("media/STICK", "not a folder");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_EQ(dir.ReadFile("media/STICK"), "not a folder");
 }
@@ -126,7 +148,7 @@ TEST_F(ExportTest, FailedCopyGoesOnWithTheNextName)
     MediaRoot();
     dir.WriteFile("media/AAAA", "a file");
     Stick("BBBB");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 2);
     EXPECT_EQ(dir.ReadFile("media/BBBB/DiagnosticsData.csv"), kLog);
 }
@@ -138,7 +160,7 @@ TEST_F(ExportTest, ShellSignsInANameRunNothing)
     const std::string name = "X;touch`PWNED`;<Q>\\";
     Stick(name);
     const std::set<std::string> workBefore = Entries(".");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 2);
     EXPECT_EQ(dir.ReadFile("media/" + name + "/DiagnosticsData.csv"), kLog);
     EXPECT_EQ(Entries("."), workBefore);
@@ -152,7 +174,7 @@ TEST_F(ExportTest, ListingIsCutAt200Bytes)
     MediaRoot();
     dir.WriteFile("media/" + std::string(196, 'A'), "file, not a stick");   // 197 bytes with its line feed
     Stick("BBBBBB");   // starts at byte 198: cut to "BBB", no line end
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
 }
 
@@ -215,7 +237,7 @@ const char* const kOnStick = "media/STICK/DiagnosticsData.csv";
 // the pipes named are held open at both ends until it ends).
 void RunExport(DataLog& log, const std::vector<std::string>& pipes = {})
 {
-    testsupport::FinishesWithin(5000, [&] { log.findUsb(); }, pipes);
+    testsupport::FinishesWithin(5000, [&] { ExportWith(log); }, pipes);
 }
 
 struct StickCase {
@@ -391,6 +413,20 @@ protected:
         }
         return ::write(fd, data, size);
     }
+public:
+    // The held write step has begun the copy; the test let it go on.
+    static std::atomic<bool>& Started()
+    {
+        static std::atomic<bool> started{false};
+        return started;
+    }
+    static std::atomic<bool>& Released()
+    {
+        static std::atomic<bool> released{false};
+        return released;
+    }
+
+protected:
     static std::function<ssize_t()> during_;
     std::string logBytes;
     std::string mounted;
@@ -404,7 +440,7 @@ TEST_F(MidCopy, StickRemovedIsNoCopy)
         testsupport::RemoveTree(kStick);
         return ssize_t(0);
     };
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_FALSE(paneltest::Exists(kStick));
     EXPECT_EQ(Entries("media"), std::set<std::string>{});
@@ -420,7 +456,7 @@ TEST_F(MidCopy, StickReplacedIsNoCopy)
         ::mkdir(kStick, 0755);
         return ssize_t(0);
     };
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_EQ(Entries(kStick), std::set<std::string>{});
     EXPECT_FALSE(TemporaryLeft(TreeOf(".")));
@@ -434,7 +470,7 @@ TEST_F(MidCopy, FailedWriteKeepsTheEarlierCopy)
         return ssize_t(-1);
     };
     const Tree before = TreeOf(".");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_EQ(TreeOf("."), before);
 }
@@ -456,8 +492,80 @@ TEST_F(MidCopy, FullStickKeepsTheEarlierCopy)
         }
     }
     const Tree before = TreeOf(".");
-    log.findUsb();
+    Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
+    EXPECT_EQ(TreeOf("."), before);
+}
+
+// ------------------------------------------------- the copy in the background
+
+// The copy holds at its first write onto the stick until the test lets it
+// go on: meanwhile the keys start nothing, the state stays 3, and a row
+// appended to the log waits for the next copy.
+TEST_F(MidCopy, WhileACopyRunsTheKeysStartNothingAndItsResultComesAfter)
+{
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    std::atomic<bool> writing{false};
+    during_ = [go, &writing] {
+        writing = true;
+        go.wait_for(std::chrono::seconds(10));  // a copy on this thread would hold the test that long
+        return ssize_t(0);
+    };
+    EXPECT_EQ(log.findUsb(), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return writing.load(); }, 5000)) << "the copy did not start";
+    EXPECT_TRUE(log.Copying());
+    EXPECT_EQ(store->UsbCopyStatus, 3);
+    const Tree during = TreeOf(".");
+    EXPECT_TRUE(TemporaryLeft(during)) << "the copy writes its new file";
+    log.findUsb();   // f1 again
+    store->FunctionKeyMode = FunctionKeySearch;
+    log.findUsb();   // f3
+    EXPECT_EQ(store->UsbCopyStatus, 3);
+    EXPECT_EQ(TreeOf("."), during) << "a second copy started";
+    const std::string row = "\"9\" \" F0202P2\" \" 2\" \" SS 02 \" \" 2024-05-06  14:05:00\" \" N\" \" 1\"\n";
+    ASSERT_TRUE(faultlog::AppendRow("DiagnosticsData.csv", row));
+    release.set_value();
+    AwaitCopy(log);
+    EXPECT_EQ(store->UsbCopyStatus, 2);
+    EXPECT_EQ(dir.ReadFile(kOnStick), logBytes) << "the log as it was when the copy began";
+    EXPECT_EQ(dir.ReadFile("DiagnosticsData.csv"), logBytes + row);
+    EXPECT_FALSE(TemporaryLeft(TreeOf(".")));
+}
+
+// The first write onto the stick holds until the test lets it go on (or
+// 10 s have passed: a copy on the test's own thread would hold it that long).
+ssize_t HeldWrite(int fd, const void* data, std::size_t size)
+{
+    if (!MidCopy::Started().exchange(true))
+        for (int ms = 0; ms < 10000 && !MidCopy::Released(); ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ::write(fd, data, size);
+}
+
+// The program ends (the export goes with the main layout) while a copy
+// runs: the copy stops after the write under way, its new file goes, the
+// stick keeps the earlier copy.
+TEST_F(MidCopy, ACopyCutShortLeavesTheStickAsItWas)
+{
+    const Tree before = TreeOf(".");
+    datalog::Write = &HeldWrite;
+    Started() = false;
+    Released() = false;
+    std::thread release;
+    {
+        DataLog ending;
+        ending.findUsb();
+        const bool started = testsupport::WaitFor([] { return Started().load(); }, 5000);
+        EXPECT_TRUE(started) << "the copy did not start";
+        EXPECT_TRUE(TemporaryLeft(TreeOf(".")));
+        // The write under way ends while the export goes.
+        release = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Released() = true;
+        });
+    }
+    release.join();
     EXPECT_EQ(TreeOf("."), before);
 }
 

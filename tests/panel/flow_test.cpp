@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <glib.h>
 
 #include "AllPorts.h"
 #include "DataLog.h"
@@ -52,9 +53,11 @@ TEST_F(FlowTest, FaultFromBusToStick)
     const std::string first[7] = {"1", " F0122P1", " 1", " SS 22 ", " 2024-05-06  14:03:59", " Brake pipe pressure low", " 1"};
     for (int j = 0; j < 7; ++j) EXPECT_EQ(screen.Cells[0][j], first[j]) << j;
 
-    // f1: copy to the stick.
+    // f1: copy to the stick, in the background; its result on the main loop.
     store->FunctionKeyMode = FunctionKeyCopy;
     export_.findUsb();
+    EXPECT_EQ(store->UsbCopyStatus, 3);
+    while (export_.Copying()) g_main_context_iteration(nullptr, TRUE);
     EXPECT_EQ(store->UsbCopyStatus, 2);
     EXPECT_EQ(dir.ReadFile("media/STICK/DiagnosticsData.csv"), row);
     ::unsetenv("CABDISPLAY_MEDIA");

@@ -258,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Messages, ::testing::Values(
                 "USB Device Detected!\n Press F1 to Download Data      ", "GREEN"},
     MessageCase{"UsbCopied", [](ReadMVBData& s) { s.UsbCopyStatus = 2; }, "Information 004",
                 "Download Completed! \n USB device can be removed.    ", "GREEN"},
-    MessageCase{"UsbRunning", [](ReadMVBData& s) { s.UsbCopyStatus = 3; }, nullptr, "", nullptr},
+    MessageCase{"UsbRunning", [](ReadMVBData& s) { s.UsbCopyStatus = 3; }, "Information 004",
+                "Download Running... \n Do not remove USB device.     ", "YELLOW"},
     MessageCase{"SelfHold2", [](ReadMVBData& s) { s.SelfHoldMode = 2; }, nullptr, "", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

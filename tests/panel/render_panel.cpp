@@ -39,6 +39,16 @@ protected:
     }
     void SnapPanel(const std::string& name) { Snap(*panel, 495, 119, name); }
 
+    // The main loop runs until the screen has its page (a log of more than
+    // a few thousand rows is read in the background).
+    static void AwaitPage(DiagnosticScreen& screen)
+    {
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return !screen.WaitingForTheLog();
+        }, 10000));
+    }
+
     std::string build_;
 };
 
@@ -63,6 +73,13 @@ TEST_F(RenderPanel, PanelViews)
     store->UsbCopyStatus = 1;
     panel->UpdateInfoPanelValues();
     SnapPanel("panel-message-usb.png");
+    // f1: the copy runs, then it is done.
+    store->UsbCopyStatus = 3;
+    panel->UpdateInfoPanelValues();
+    SnapPanel("panel-message-usb-copying.png");
+    store->UsbCopyStatus = 2;
+    panel->UpdateInfoPanelValues();
+    SnapPanel("panel-message-usb-copied.png");
     store->UsbCopyStatus = 0;
     store->ThrottleNotZero = 1;
     panel->UpdateInfoPanelValues();
@@ -134,6 +151,28 @@ TEST_F(RenderPanel, DiagnosticScreen20)
     Snap(screen, 790, 532, "diagnostics-20.png");
 }
 
+// A log of 50000 rows, read in the background: the newest page, and one
+// a hundred pages back.
+TEST_F(RenderPanel, DiagnosticScreenLongLog)
+{
+    std::string log;
+    for (int n = 1; n <= 50000; ++n)
+        log += "\"" + std::to_string(n % 30000) + "\" \" F01" + std::to_string(10 + n % 20) + "P1\" \" 1\" \" SS " +
+               std::to_string(10 + n % 20) + " \" \" 2024-05-06  14:" + std::to_string(10 + n % 50) +
+               ":59\" \" Row " + std::to_string(n) + "\" \" " + std::to_string(n % 200 + 1) + "\"\n";
+    dir.WriteFile("DiagnosticsData.csv", log);
+    DiagnosticScreen screen;
+    screen.TimerFunc();
+    AwaitPage(screen);
+    EXPECT_EQ(screen.Cells[14][0], "1");
+    EXPECT_EQ(screen.Cells[14][5], " Row 50000");
+    Snap(screen, 790, 532, "diagnostics-long-log.png");
+    for (int page = 0; page < 100; ++page) screen.changepage(1);
+    screen.TimerFunc();
+    EXPECT_EQ(screen.Cells[14][5], " Row " + std::to_string(50000 - 100 * 15));
+    Snap(screen, 790, 532, "diagnostics-long-log-page-101.png");
+}
+
 TEST_F(RenderPanel, DiagnosticScreenLongFields)
 {
     dir.WriteFile("DiagnosticsData.csv",
@@ -161,6 +200,7 @@ TEST_F(RenderPanel, DiagnosticScreenAfterAPowerCut)
     dir.WriteFile("DiagnosticsData.csv", log + std::string(1 << 20, '\0'));
     DiagnosticScreen screen;
     screen.TimerFunc();
+    AwaitPage(screen);
     int rows = 0;
     for (const auto& row : screen.Cells) rows += !row[0].empty();
     EXPECT_EQ(rows, 6);

@@ -259,6 +259,13 @@ TEST_F(FaultPanel, TheDiagnosticsPanelIsPutOnlyOnceAfterThePasswordDetour)
     EXPECT_EQ(0, TimesOnLayout(layout().m_DiagnosticScreen));
 }
 
+// The table reads the log through the pop-up's counts: the row an onset
+// appends is known to it without another read of the log.
+TEST_F(FaultPanel, TheTableReadsThroughThePopupsCounts)
+{
+    EXPECT_EQ(&layout().m_DiagnosticScreen.Counts(), &layout().m_WarningPopup.Counts);
+}
+
 TEST_F(FaultPanel, DiagnosticsTablePagesWithUpAndDown)
 {
     std::ofstream log(display().workDir() + "/DiagnosticsData.csv");
@@ -285,6 +292,11 @@ TEST_F(FaultPanel, F1StartsTheCopyToTheStick)
     std::ofstream(display().workDir() + "/DiagnosticsData.csv") << "row\n";
     Press({BusKeyF1});
     EXPECT_EQ(105u, store().FunctionKeyMode);
+    // The copy runs in the background; its result comes on the main loop.
+    EXPECT_TRUE(testsupport::WaitFor([this] {
+        testsupport::DrainEvents();
+        return !layout().m_DataLog.Copying();
+    }, 5000));
     std::ifstream copied(media + "/STICK/DiagnosticsData.csv");
     EXPECT_TRUE(copied.good());
     EXPECT_EQ(2, store().UsbCopyStatus);
