@@ -6,6 +6,7 @@
 #include "MvbApp.h"
 #include "PortTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -57,9 +58,9 @@ void ApplySettings(int line, const char* path)
         std::printf("%s: line settings not applied: %s\n", path, std::strerror(errno));
 }
 
+// The read took no more bytes than the queue has room for.
 void Queue(const unsigned char* bytes, long count)
 {
-    int dropped = 0;
     for (long i = 0; i < count; ++i) {
         const unsigned char key = bytes[i];
         if (key == 0)
@@ -68,12 +69,6 @@ void Queue(const unsigned char* bytes, long count)
             KeySelected = key;
         else if (waitingCount < keypad_queue_size - 1)
             waiting[(waitingFirst + waitingCount++) % (keypad_queue_size - 1)] = key;
-        else
-            ++dropped;
-    }
-    if (dropped > 0) {
-        std::printf("%s: %d key bytes dropped, %d keys waiting\n", linePath.c_str(), dropped, keypad_queue_size);
-        std::fflush(stdout);
     }
 }
 
@@ -148,6 +143,16 @@ int Cmain()
     return 0;
 }
 
+namespace {
+
+// Key bytes the queue can take now, KeySelected included.
+std::size_t Room()
+{
+    return static_cast<std::size_t>((KeySelected == 0 ? 1 : 0) + (keypad_queue_size - 1 - waitingCount));
+}
+
+}  // namespace
+
 void ReadKeypadLine()
 {
     if (fd < 0) {
@@ -155,7 +160,11 @@ void ReadKeypadLine()
             OpenAgain();
         return;
     }
-    const ssize_t count = ::read(fd, bufkey, sizeof bufkey);
+    // Only as many bytes as the queue has room for: the rest wait in the line.
+    const std::size_t room = std::min(Room(), sizeof bufkey);
+    if (room == 0)
+        return;
+    const ssize_t count = ::read(fd, bufkey, room);
     if (count > 0) {
         Queue(bufkey, count);
     } else if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

@@ -11,8 +11,8 @@ extern unsigned char bufkey[255]; // receive buffer of the poll's key read
 // The key bytes received after it wait behind it, in order.
 extern unsigned char KeySelected;
 
-// Key bytes that can wait, KeySelected included; a byte received beyond them
-// is dropped, so a keypad stuck on a key cannot flood the display.
+// Key bytes that can wait in the display, KeySelected included; the bytes
+// behind them wait in the line until there is room.
 const int keypad_queue_size = 16;
 // A line that was lost is opened again this often (monotonic milliseconds,
 // on a clock that tests may replace).
@@ -33,8 +33,8 @@ const char* KeypadLinePath();
 // saying so.
 int Cmain();
 
-// The poll's key read: up to 255 bytes without waiting, each key byte (0 is
-// none) queued behind KeySelected. A line whose other side has closed, or
+// The poll's key read: without waiting, as many bytes as the queue has room
+// for (255 at most), each key byte (0 is none) queued behind KeySelected. A line whose other side has closed, or
 // that fails, is closed with a line saying so and opened again every
 // keypad_reopen_ms, with a line once it is back.
 void ReadKeypadLine();

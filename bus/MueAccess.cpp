@@ -5,6 +5,8 @@
 
 #include "MueChannel.h"
 
+#include <cstring>
+
 unsigned char mue_cch_data_buf[mue_acc_frame_size];
 unsigned short mue_cch_data_cnt = 0;
 unsigned char* mue_cch_data_ptr = mue_cch_data_buf;
@@ -163,5 +165,14 @@ int mue_acc_rx_ignore(unsigned char*, unsigned short)
 
 int mue_acc_rx_close(unsigned char*)
 {
+    return mue_status_ok;
+}
+
+int mue_acc_rx_set(unsigned char*, const unsigned char* bytes, unsigned short count)
+{
+    ResetFrame();
+    if (count > mue_acc_frame_size)
+        return mue_status_frame;
+    std::memcpy(mue_cch_data_buf, bytes, count);
     return mue_status_ok;
 }

@@ -35,5 +35,8 @@ int mue_acc_rx_array(unsigned char* p_bus_ctrl, unsigned short length, unsigned 
 int mue_acc_rx_fill(unsigned char* p_bus_ctrl, unsigned short count);
 int mue_acc_rx_ignore(unsigned char* p_bus_ctrl, unsigned short count);
 int mue_acc_rx_close(unsigned char* p_bus_ctrl);
+// A reply that came by other means (taken byte by byte over several polls)
+// put into the frame buffer, cursor at its start, ready to be taken apart.
+int mue_acc_rx_set(unsigned char* p_bus_ctrl, const unsigned char* bytes, unsigned short count);
 
 #endif

@@ -1,5 +1,5 @@
 // Character channel: waits on the status register that sleep between looks,
-// bursts on the data register, and the count of reply bytes still owed.
+// commands in one burst on the data register, replies byte by byte.
 #include "MueChannel.h"
 
 #include "RegisterAccess.h"
@@ -35,9 +35,6 @@ const int kRxTimeout = 8;
 const long kFirstPauseUs = 20;
 const long kLongestPauseUs = 1000;
 
-// Owed bytes of which none came in this many waits in a row are lost.
-const int kEmptyWaitsBeforeLost = 2;
-
 // True while a register backend is open: a failed mue_cch_init leaves none,
 // and then no transfer touches a register.
 bool ChannelOpen()
@@ -45,43 +42,12 @@ bool ChannelOpen()
     return reg_is_open();
 }
 
-// Reply bytes of replies given up that have not come yet: they come before
-// the reply to any later command, and are dropped.
-unsigned long owedBytes = 0;
-int emptyWaits = 0;  // waits for owed bytes in a row in which none came
-
 bool budgetRunning = false;
 long long budgetEnd = 0;
-bool budgetLinePrinted = false;  // the time-out line since the budget began
 
 bool BudgetSpent()
 {
     return budgetRunning && cch_clock_ms() >= budgetEnd;
-}
-
-void PrintTimeoutLine()
-{
-    std::printf("\r\n##################################### TIMEOUT ###############################\r\n");
-    std::fflush(stdout);
-    budgetLinePrinted = budgetRunning;
-}
-
-void Forget()
-{
-    owedBytes = 0;
-    emptyWaits = 0;
-}
-
-// Drops the owed bytes that are waiting now.
-void DropOwedBytes(unsigned char bus_id)
-{
-    bool came = false;
-    for (; owedBytes > 0 && cch_reg_stat_ready(bus_id, cch_reg_stat_rxready); --owedBytes) {
-        inb(cch_reg_data);
-        came = true;
-    }
-    if (came)
-        emptyWaits = 0;
 }
 
 // Waits until ready() holds, by the time-out rule (and the budget); its last
@@ -97,7 +63,7 @@ bool WaitFor(unsigned char bus_id, unsigned char mask, Ready ready)
         if (cch_timeout_expired(bus_id))
             return ready();
         if (!reg_wait(mask, pause)) {
-            PrintTimeoutLine();
+            cch_print_timeout_line();
             return false;
         }
         pause = std::min(2 * pause, kLongestPauseUs);
@@ -119,7 +85,6 @@ void outb(unsigned char value, unsigned short port)
 
 int mue_cch_init(unsigned char)
 {
-    Forget();
     return reg_open() == 0 ? 0 : kNoAccess;
 }
 
@@ -143,7 +108,6 @@ int mue_cch_transmit(unsigned char bus_id, unsigned char count, const unsigned c
         return kNoAccess;
     if (count == 0)
         return 0;
-    DropOwedBytes(bus_id);
     if (!WaitFor(bus_id, cch_reg_stat_txready, [&] { return cch_reg_stat_ready(bus_id, cch_reg_stat_txready); }))
         return kTxTimeout;
     cch_put_data8(bus_id, count, bytes);
@@ -156,45 +120,54 @@ int mue_cch_receive(unsigned char bus_id, unsigned char count, unsigned char* by
         return kNoAccess;
     if (count == 0)
         return 0;
-    const bool replied = WaitFor(bus_id, cch_reg_stat_rxready, [&] {
-        DropOwedBytes(bus_id);
-        return owedBytes == 0 && cch_reg_stat_ready(bus_id, cch_reg_stat_rxready);
-    });
-    if (!replied) {
-        owedBytes += count;
-        return kRxTimeout;
+    for (unsigned char taken = 0; taken < count; ++taken) {
+        if (!WaitFor(bus_id, cch_reg_stat_rxready, [&] { return cch_reg_stat_ready(bus_id, cch_reg_stat_rxready); }))
+            return kRxTimeout;
+        cch_get_data8(bus_id, 1, bytes + taken);
     }
-    cch_get_data8(bus_id, count, bytes);
     return 0;
 }
 
-unsigned long cch_reply_owed()
+unsigned cch_take_ready(unsigned char bus_id, unsigned count, unsigned char* bytes, bool wait)
 {
-    return owedBytes;
+    if (!ChannelOpen())
+        return 0;
+    unsigned taken = 0;
+    long pause = kFirstPauseUs;
+    const bool budget = budgetRunning;
+    if (wait && !budget)
+        cch_timeout_start(bus_id);
+    while (taken < count) {
+        if (cch_reg_stat_ready(bus_id, cch_reg_stat_rxready)) {
+            cch_get_data8(bus_id, 1, bytes + taken++);
+            pause = kFirstPauseUs;
+            continue;
+        }
+        if (!wait || BudgetSpent() || (!budget && cch_timeout_expired(bus_id)) || !reg_wait(cch_reg_stat_rxready, pause))
+            break;
+        pause = std::min(2 * pause, kLongestPauseUs);
+    }
+    return taken;
 }
 
-bool cch_reply_in_step(unsigned char bus_id)
+bool cch_byte_waiting(unsigned char bus_id)
 {
-    if (!ChannelOpen() || owedBytes == 0)
-        return true;
-    const unsigned long before = owedBytes;
-    WaitFor(bus_id, cch_reg_stat_rxready, [&] {
-        DropOwedBytes(bus_id);
-        return owedBytes == 0;
-    });
-    if (owedBytes == 0)
-        return true;
-    if (owedBytes == before && ++emptyWaits >= kEmptyWaitsBeforeLost)
-        Forget();  // lost on the way: a device that answers again answers the next command
-    return owedBytes == 0;
+    return ChannelOpen() && cch_reg_stat_ready(bus_id, cch_reg_stat_rxready);
 }
 
 bool cch_reopen_lost(unsigned char)
 {
-    if (!reg_reopen_lost())
-        return false;
-    Forget();
-    return true;
+    return reg_reopen_lost();
+}
+
+bool cch_link_lost(unsigned char)
+{
+    return reg_link_lost();
+}
+
+bool cch_link_open(unsigned char)
+{
+    return ChannelOpen();
 }
 
 void cch_put_data8(unsigned char, unsigned short count, const unsigned char* bytes)
@@ -223,23 +196,26 @@ bool cch_timeout_expired(unsigned char)
 {
     const unsigned long elapsed = static_cast<unsigned long>(cch_clock(nullptr) - cch_time_start);
     if (elapsed > kTimeoutSeconds) {
-        PrintTimeoutLine();
+        cch_print_timeout_line();
         return true;
     }
     return BudgetSpent();
 }
 
+void cch_print_timeout_line()
+{
+    std::printf("\r\n##################################### TIMEOUT ###############################\r\n");
+    std::fflush(stdout);
+}
+
 void cch_budget_start(long milliseconds)
 {
     budgetRunning = true;
-    budgetLinePrinted = false;
     budgetEnd = cch_clock_ms() + milliseconds;
 }
 
-void cch_budget_end(bool failed)
+void cch_budget_end()
 {
-    if (failed && !budgetLinePrinted)
-        PrintTimeoutLine();
     budgetRunning = false;
 }
 

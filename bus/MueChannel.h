@@ -1,11 +1,12 @@
 // Character channel to the MVB interface device: bytes through the data
 // register, readiness from the status register, waits bounded by a time-out.
 //
-// The reply stream is kept in step: a reply given up (a receive that timed
-// out) is owed in full, added to what earlier ones owe, and its bytes are
-// dropped as they come, before they could be taken for the reply to a later
-// command. A wait never spins: between two looks at the status register it
-// sleeps, or polls the link's descriptor.
+// A reply is taken byte by byte, each byte only once the status marks it
+// ready, so a reply that stops half way is never filled with bytes that did
+// not come. The channel keeps no count of replies given up: whoever needs
+// the stream in step again proves it (see the bus poll). A wait never spins:
+// between two looks at the status register it sleeps, or polls the link's
+// descriptor.
 #ifndef CABDISPLAY_BUS_MUECHANNEL_H
 #define CABDISPLAY_BUS_MUECHANNEL_H
 
@@ -23,27 +24,30 @@ extern time_t (*cch_clock)(time_t*);
 
 // A budget over several transfers (the bus poll's): while one runs, a wait
 // also ends once the budget is spent (without the time-out line), so a
-// device that answers every command late cannot hold the caller for more
-// than the budget. Kept on a monotonic millisecond clock, which tests may
-// replace.
+// device that answers late cannot hold the caller for more than the
+// budget. Kept on a monotonic millisecond clock, which tests may replace.
 extern long long (*cch_clock_ms)();
 void cch_budget_start(long milliseconds);
-// Ends the budget. A caller whose exchanges failed in it says so: the
-// time-out line, unless a wait in the budget printed it already.
-void cch_budget_end(bool failed);
+void cch_budget_end();
 // True while a budget runs and its time is spent.
 bool cch_budget_spent();
 
-// Reply bytes owed by replies given up and not yet come.
-unsigned long cch_reply_owed();
-// Brings the reply stream back in step before a new series of exchanges:
-// waits for the owed bytes (by the time-out rule and the budget) and drops
-// them. Owed bytes of which none came over two such waits in a row are
-// taken as lost and forgotten. True when nothing is owed any more.
-bool cch_reply_in_step(unsigned char bus_id);
-// A link that was lost is opened again (its reply stream starts empty);
-// true when it was.
+// The time-out line, as a failed wait prints it.
+void cch_print_timeout_line();
+
+// Reply bytes that are ready now, taken one by one into bytes (at most
+// count); with wait, the channel also waits for more until the budget is
+// spent (or, without a budget, one time-out). Returns the number taken.
+unsigned cch_take_ready(unsigned char bus_id, unsigned count, unsigned char* bytes, bool wait);
+// A reply byte is waiting (one look at the status register).
+bool cch_byte_waiting(unsigned char bus_id);
+
+// A link that was lost is opened again; true when it was.
 bool cch_reopen_lost(unsigned char bus_id);
+// True while the link is gone.
+bool cch_link_lost(unsigned char bus_id);
+// True once a link was opened (by mue_cch_init), lost or not.
+bool cch_link_open(unsigned char bus_id);
 
 // Raises the I/O access (register backend) ; 0, or 2 when refused. Until it
 // has succeeded every transfer returns 2 without touching a register.
@@ -51,11 +55,11 @@ int mue_cch_init(unsigned char bus_id);
 int mue_cch_close(unsigned char bus_id);
 // 35 zero bytes to the data register, without any ready test.
 int mue_cch_clean_up(unsigned char bus_id);
-// 0, 6 (device not ready to take bytes) or 2 (no access). Owed reply bytes
-// that are waiting are dropped first.
+// 0, 6 (device not ready to take bytes) or 2 (no access).
 int mue_cch_transmit(unsigned char bus_id, unsigned char count, const unsigned char* bytes);
-// 0, 8 (no reply byte ready) or 2 (no access). Owed bytes that come first are
-// dropped; on a time-out this reply's count is owed too.
+// 0, 8 (a reply byte did not become ready) or 2 (no access). The bytes are
+// taken one by one as each is marked ready; on a time-out the bytes taken
+// so far are not the caller's.
 int mue_cch_receive(unsigned char bus_id, unsigned char count, unsigned char* bytes);
 
 // Support functions.

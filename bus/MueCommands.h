@@ -79,4 +79,16 @@ int mue_sv_put_ba_config(unsigned char* p_bus_ctrl, unsigned short config);
 int mue_sv_get_device_status(unsigned char* p_bus_ctrl, unsigned short argument, unsigned char check,
                              unsigned char* status, unsigned short* device_status, unsigned short* freshness);
 
+// Three reading commands in two halves, for a caller that takes the reply
+// when it has come (the bus poll): the frame sent, and the fields taken
+// from a whole reply already in the frame buffer (mue_acc_rx_set). The
+// whole commands above are these two halves with the wait between them.
+int mue_pd_full_send_get_port_config(unsigned char* p_bus_ctrl, unsigned short port);
+int mue_pd_full_take_port_config(unsigned char* p_bus_ctrl, unsigned short* config);
+int mue_pd_full_send_get_port_data(unsigned char* p_bus_ctrl, unsigned short port);
+int mue_pd_full_take_port_data(unsigned char* p_bus_ctrl, unsigned char check, unsigned char size,
+                               unsigned char* status, unsigned short* data, unsigned short* freshness);
+int mue_sv_send_get_device_config(unsigned char* p_bus_ctrl);
+int mue_sv_take_device_config(unsigned char* p_bus_ctrl, unsigned short* config);
+
 #endif

@@ -47,30 +47,7 @@ int CheckDevice(unsigned char* bus)
         std::printf("       - sv_device_config_get=0x%04X\n", sv_device_config_get);
         return st;
     }
-    if (sv_device_config_get == mvb_check_answer)
-        return mue_status_ok;
-    if (sv_device_config_get == kSwappedAnswer) {
-        std::printf("ERROR: 3 check MUE endianness\n");
-        PrintCheckValues();
-        std::printf("       - please check pre-processor definitions 'TCN_LE' and 'MUE_ACC_HW_LE'\n");
-    } else {
-        std::printf("ERROR: 4 check MUE endianness\n");
-        PrintCheckValues();
-    }
-    return mue_status_no_access;
-}
-
-// Every port address configured as a 2-byte sink.
-int ResetPorts(unsigned char* bus)
-{
-    for (unsigned address = 0; address < mue_pd_full_port_number_max; ++address) {
-        pd_port_address = static_cast<unsigned short>(address);
-        uspc = pd_port_address;
-        const int st = mue_pd_full_put_port_config(bus, uspc);
-        if (st)
-            return st;
-    }
-    return mue_status_ok;
+    return mue_app_judge_check();
 }
 
 }  // namespace
@@ -81,9 +58,37 @@ int mue_app_init_device(unsigned char* bus)
     if (!st) st = mue_acc_clean_up(bus);
     if (!st) st = mue_sv_put_device_config(bus, 0);
     if (!st) st = CheckDevice(bus);
-    if (!st) st = ResetPorts(bus);
+    if (!st) st = mue_app_reset_ports(bus, 0, mue_pd_full_port_number_max);
     std::fflush(stdout);
     return st;
+}
+
+int mue_app_judge_check()
+{
+    if (sv_device_config_get == mvb_check_answer)
+        return mue_status_ok;
+    if (sv_device_config_get == kSwappedAnswer) {
+        std::printf("ERROR: 3 check MUE endianness\n");
+        PrintCheckValues();
+        std::printf("       - please check pre-processor definitions 'TCN_LE' and 'MUE_ACC_HW_LE'\n");
+    } else {
+        std::printf("ERROR: 4 check MUE endianness\n");
+        PrintCheckValues();
+    }
+    std::fflush(stdout);
+    return mue_status_no_access;
+}
+
+int mue_app_reset_ports(unsigned char* bus, unsigned from, unsigned to)
+{
+    for (unsigned address = from; address < to && address < mue_pd_full_port_number_max; ++address) {
+        pd_port_address = static_cast<unsigned short>(address);
+        uspc = pd_port_address;
+        const int st = mue_pd_full_put_port_config(bus, uspc);
+        if (st)
+            return st;
+    }
+    return mue_status_ok;
 }
 
 int mue_app_init_port(unsigned char* bus, unsigned short config)
@@ -106,11 +111,16 @@ int init_mvb_app()
         std::fflush(stdout);
         MVB_Init_list();
     }
+    return mue_app_put_own_config() ? 1 : 0;
+}
+
+int mue_app_put_own_config()
+{
     usdc = static_cast<unsigned short>(usdc | mue_sv_device_config_line_a | mue_sv_device_config_line_b |
                                        mue_sv_device_config_led_dnr);
     usdc = static_cast<unsigned short>((usdc & ~mue_sv_device_config_da_mask) | mvb_device_address);
     sv_device_config = usdc;
-    return mue_sv_put_device_config(p_bus_ctrl, sv_device_config) ? 1 : 0;
+    return mue_sv_put_device_config(p_bus_ctrl, sv_device_config);
 }
 
 int mue_app_stop()

@@ -25,6 +25,16 @@ int init_mvb_app();
 int stop_mvb_app();
 int mue_app_init_device(unsigned char* p_bus_ctrl);
 int mue_app_init_port(unsigned char* p_bus_ctrl, unsigned short config);
+// The steps of the device set-up, also used to configure a device again
+// while the display runs:
+// judges sv_device_config_get as the answer to the check value: 0, or 2
+// after the "ERROR: 3" or "ERROR: 4" lines;
+int mue_app_judge_check();
+// configures the port addresses from..to-1 as 2-byte sinks (the port
+// reset); the first failing address ends it with its status;
+int mue_app_reset_ports(unsigned char* p_bus_ctrl, unsigned from, unsigned to);
+// sends the display's own device configuration (usdc, 0xD099).
+int mue_app_put_own_config();
 int mue_app_stop();
 
 // Size code of a port size in bytes; -1 above 32.

@@ -61,7 +61,7 @@ void PortOut(unsigned char value, unsigned short port)
 #endif
 }
 
-const reg_ops kPortOps = {&OpenPorts, &ClosePorts, &PortIn, &PortOut, nullptr, nullptr};
+const reg_ops kPortOps = {&OpenPorts, &ClosePorts, &PortIn, &PortOut, nullptr, nullptr, nullptr};
 
 // --- registers played by a test ---
 
@@ -82,7 +82,7 @@ bool HookWait(unsigned char mask, long microseconds)
     return true;
 }
 
-const reg_ops kHookOps = {&OpenHooks, &CloseHooks, &HookIn, &HookOut, &HookWait, nullptr};
+const reg_ops kHookOps = {&OpenHooks, &CloseHooks, &HookIn, &HookOut, &HookWait, nullptr, nullptr};
 
 // --- the table ---
 
@@ -182,6 +182,11 @@ bool reg_is_open()
 bool reg_reopen_lost()
 {
     return current && current->reopen && current->reopen();
+}
+
+bool reg_link_lost()
+{
+    return current && current->lost && current->lost();
 }
 
 void reg_install_hooks(reg_in_hook in, reg_out_hook out, reg_wait_hook wait)

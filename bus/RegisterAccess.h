@@ -24,9 +24,12 @@ struct reg_ops {
     // soon as the device's bytes come may wait up to a millisecond). False
     // when nothing can come any more (the link is gone). Null: a plain sleep.
     bool (*wait)(unsigned char mask, long microseconds);
-    // Opens a link that was lost again; true when a new link is up (its
-    // reply stream starts empty). Null: the link is never lost.
+    // Opens a link that was lost again; true when a new link is up. Null:
+    // the link is never lost.
     bool (*reopen)();
+    // True once the link is gone (the device closed it, or it failed). Null:
+    // never.
+    bool (*lost)();
 };
 
 // One value of CABDISPLAY_MVB: a whole name ("ports"), or a prefix ending in
@@ -52,9 +55,11 @@ int reg_open();
 // Drops the link; registers are not touched again until the next reg_open.
 void reg_close();
 bool reg_is_open();
-// True when the open link had been lost and is up again, with an empty reply
-// stream; false when it was not lost or cannot be opened yet.
+// True when the open link had been lost and is up again; false when it was
+// not lost or cannot be opened yet.
 bool reg_reopen_lost();
+// True while the open link is gone and not opened again.
+bool reg_link_lost();
 
 // Tests: while hooks are installed, reg_open takes them in place of the way
 // named by CABDISPLAY_MVB. Null hooks remove them. A wait hook stands for

@@ -49,6 +49,14 @@ time_t Clock(time_t* out)
     return now;
 }
 
+// The poll's millisecond clock moves a millisecond at every reading, so a
+// poll's budget is spent after a few dozen looks.
+long long nowMs = 0;
+long long ClockMs()
+{
+    return ++nowMs;
+}
+
 bool Documented(int status)
 {
     return status == mue_status_ok || status == mue_status_no_access || status == mue_status_frame ||
@@ -87,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::QuietStdout();
     reg_install_hooks(&RegisterIn, &RegisterOut, &RegisterWait);
     cch_clock = &Clock;
+    cch_clock_ms = &ClockMs;
     return 0;
 }
 
@@ -95,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::Input in(data, size);
     device = &in;
     now = 1000;
-    mvb_poll_paused = false;
+    nowMs = 0;
+    mvb_poll_reset();
     if (in.Byte() % 2)
         CheckStatus(mue_app_init_device(p_bus_ctrl), "device start-up");
     else

@@ -237,7 +237,12 @@ bool SocketWait(unsigned char mask, long microseconds)
     return !link.lost;
 }
 
-const reg_ops kSocketOps = {&OpenSocket, &CloseSocket, &SocketIn, &SocketOut, &SocketWait, &ReopenSocket};
+bool SocketLost()
+{
+    return link.lost;
+}
+
+const reg_ops kSocketOps = {&OpenSocket, &CloseSocket, &SocketIn, &SocketOut, &SocketWait, &ReopenSocket, &SocketLost};
 
 // --- the device model in this process ---
 
@@ -258,7 +263,7 @@ void ModelOut(unsigned char value, unsigned short port)
         InProcessDevice().WriteData(value);
 }
 
-const reg_ops kModelOps = {&OpenModel, &CloseModel, &ModelIn, &ModelOut, nullptr, nullptr};
+const reg_ops kModelOps = {&OpenModel, &CloseModel, &ModelIn, &ModelOut, nullptr, nullptr, nullptr};
 
 }  // namespace
 

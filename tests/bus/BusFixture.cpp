@@ -3,7 +3,9 @@
 #include "KeypadLine.h"
 #include "RegisterBackends.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,11 +34,11 @@ void BusTest::SetUp()
     cch_clock_ms = kMonotonicMs;
     keypad_clock_ms = kKeypadMs;
     reg_install_hooks(nullptr, nullptr);
+    ClockedWait::Use(0);
     Device().Reset();
     bus_id = 0;
     p_bus_ctrl = &bus_id;
-    mvb_poll_paused = false;
-    mvb_poll_next_read = 0;
+    mvb_poll_reset();
     DropPendingKeys();
     ASSERT_EQ(0, mue_acc_init(p_bus_ctrl));
 }
@@ -58,6 +60,32 @@ std::vector<Bytes> BusTest::TakeFrames()
 }
 
 long long ManualClockMs::now = 0;
+
+long long OffsetClockMs::offset = 0;
+
+void OffsetClockMs::Use()
+{
+    offset = 0;
+    cch_clock_ms = &Now;
+}
+
+long long OffsetClockMs::Now()
+{
+    return kMonotonicMs() + offset;
+}
+
+long long ClockedWait::stepMs = 0;
+
+bool ClockedWait::Wait(unsigned char, long microseconds)
+{
+    if (stepMs > 0) {
+        ManualClockMs::now += stepMs;
+        return true;
+    }
+    timespec pause = {0, microseconds * 1000};
+    ::nanosleep(&pause, nullptr);
+    return true;
+}
 
 std::vector<time_t> ScriptedClock::values;
 std::size_t ScriptedClock::next = 0;
@@ -125,6 +153,7 @@ long long CommandClock::Now()
 }
 
 unsigned char FakeRegisters::status = 0;
+std::size_t FakeRegisters::readable = 0;
 time_t FakeRegisters::readyFrom = 0;
 std::size_t FakeRegisters::replyAfterWrites = 0;
 int FakeRegisters::statusReads = 0;
@@ -136,6 +165,7 @@ std::size_t FakeRegisters::readAt = 0;
 void FakeRegisters::Install(unsigned char fixedStatus)
 {
     status = fixedStatus;
+    readable = static_cast<std::size_t>(-1);
     readyFrom = 0;
     replyAfterWrites = 0;
     statusReads = 0;
@@ -143,7 +173,7 @@ void FakeRegisters::Install(unsigned char fixedStatus)
     written.clear();
     toRead.clear();
     readAt = 0;
-    reg_install_hooks(&In, &Out);
+    reg_install_hooks(&In, &Out, &ClockedWait::Wait);
     ASSERT_EQ(0, mue_cch_init(0));
 }
 
@@ -153,13 +183,13 @@ unsigned char FakeRegisters::In(unsigned short port)
         ++statusReads;
         if (readyFrom && ScriptedClock::last >= readyFrom)
             return 0x61;
-        const bool readable = written.size() >= replyAfterWrites && readAt < toRead.size();
-        return static_cast<unsigned char>(status | (readable ? 0x01 : 0x00));
+        const bool ready = written.size() >= replyAfterWrites && readAt < std::min(toRead.size(), readable);
+        return static_cast<unsigned char>(status | (ready ? 0x01 : 0x00));
     }
     ++dataReads;
     if (written.size() < replyAfterWrites)
         return 0xFF;
-    return readAt < toRead.size() ? toRead[readAt++] : 0xFF;
+    return readAt < std::min(toRead.size(), readable) ? toRead[readAt++] : 0xFF;
 }
 
 void FakeRegisters::Out(unsigned char value, unsigned short port)
@@ -177,7 +207,7 @@ void BlockedDevice::Install(unsigned long after, Wait which, int reads)
     afterCommands = after;
     wait = which;
     blockedReads = reads >= 0 ? reads : 2;
-    reg_install_hooks(&In, &Out);
+    reg_install_hooks(&In, &Out, &ClockedWait::Wait);
     ASSERT_EQ(0, mue_cch_init(0));
 }
 

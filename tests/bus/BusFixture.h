@@ -41,6 +41,23 @@ struct ManualClockMs {
     static long long Now() { return now; }
 };
 
+// The real monotonic millisecond clock moved on by an offset the test sets
+// (a retry interval passed without waiting for it).
+struct OffsetClockMs {
+    static long long offset;
+    static void Use();
+    static long long Now();
+};
+
+// Waits of the registers a test plays (FakeRegisters, BlockedDevice): with a
+// step set, each wait moves ManualClockMs on by that many milliseconds
+// instead of sleeping, so a budget on that clock is spent without waiting.
+struct ClockedWait {
+    static long long stepMs;
+    static void Use(long long step) { stepMs = step; }
+    static bool Wait(unsigned char mask, long microseconds);
+};
+
 // A clock that returns a scripted sequence of seconds, then repeats the last.
 struct ScriptedClock {
     static std::vector<time_t> values;
@@ -80,9 +97,11 @@ struct CommandClock {
 // (0x61 once the scripted clock reached readyFrom, when set), with bit 0 also
 // set while queued reply bytes are readable; data bytes written are recorded;
 // data reads come from the queue (0xFF when empty), which becomes readable
-// once replyAfterWrites bytes have been written.
+// once replyAfterWrites bytes have been written, and only as far as the
+// first `readable` bytes of it (all, unless a test sets fewer).
 struct FakeRegisters {
     static unsigned char status;
+    static std::size_t readable;
     static time_t readyFrom;
     static std::size_t replyAfterWrites;
     static int statusReads;

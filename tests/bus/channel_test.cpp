@@ -35,69 +35,81 @@ TEST_F(ChannelTest, ZeroByteTransfersTouchNeitherStatusNorTimer)
     EXPECT_EQ(12345, cch_time_start);
 }
 
-TEST_F(ChannelTest, ReadyDeviceMovesTheWholeBurstAfterOneReadyTest)
+TEST_F(ChannelTest, CommandGoesInOneBurstReplyComesByteByByte)
 {
     FakeRegisters::Install(0x60);
     const unsigned char out[] = {0x47, 0x01, 0x2D};
     EXPECT_EQ(0, mue_cch_transmit(0, 3, out));
     EXPECT_EQ(1, FakeRegisters::statusReads);
     EXPECT_EQ(Bytes(out, out + 3), FakeRegisters::written);
-    FakeRegisters::status = 0x61;
     FakeRegisters::toRead = {1, 2, 3};
     unsigned char in[3] = {};
     EXPECT_EQ(0, mue_cch_receive(0, 3, in));
-    EXPECT_EQ(2, FakeRegisters::statusReads);
+    EXPECT_EQ(1 + 3, FakeRegisters::statusReads) << "each reply byte read once the status marks it ready";
     EXPECT_EQ(Bytes({1, 2, 3}), Bytes(in, in + 3));
 }
 
-TEST_F(ChannelTest, LateReplyIsDroppedBeforeTheNextCommand)
+// A reply that stops half way is not filled up with bytes that never came:
+// the data register is read only for bytes the status marks ready, and the
+// receive fails; what came stays unread by any later command.
+TEST_F(ChannelTest, ReplyThatStopsHalfWayIsNotFilledUp)
 {
-    // A reply that arrives after its wait expired must not answer the next read.
-    JumpClock::Use();
-    BlockedDevice::Install(1, BlockedDevice::Receive);
-    unsigned short first = 0;
-    ASSERT_EQ(0, mue_sv_put_device_config(p_bus_ctrl, 0x1234));
+    FakeRegisters::Install(0x60);
+    FakeRegisters::toRead = {0x12, 0x34, 0x56};
+    FakeRegisters::readable = 1;
+    ScriptedClock::Use({100, 100, 104});
+    unsigned char in[3] = {0xAA, 0xAA, 0xAA};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(8, mue_sv_get_device_config(p_bus_ctrl, &first));
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(Device().ReplyWaiting());
-    ASSERT_EQ(0, mue_pd_full_put_port_config(p_bus_ctrl, 0x0ABC));
-    unsigned short config = 0;
-    EXPECT_EQ(0, mue_pd_full_get_port_config(p_bus_ctrl, 0x0ABC, &config));
-    EXPECT_EQ(0x0ABC, config);
+    EXPECT_EQ(8, mue_cch_receive(0, 3, in));
+    EXPECT_EQ(kTimeoutLine, testing::internal::GetCapturedStdout());
+    EXPECT_EQ(1, FakeRegisters::dataReads) << "only the byte that came";
+    EXPECT_EQ(0xAA, in[1]);
+    EXPECT_EQ(0xAA, in[2]);
+    // The channel counts nothing back into step: the rest, when it comes, is
+    // neither dropped before a command nor taken by the command itself.
+    FakeRegisters::readable = 3;
+    const unsigned char out[] = {'I', 0x01, 0x2D};
+    EXPECT_EQ(0, mue_cch_transmit(0, 3, out));
+    EXPECT_EQ(1, FakeRegisters::dataReads);
+    EXPECT_TRUE(cch_byte_waiting(0));
+}
+
+// The poll's way of taking a reply: what is ready now, or, waiting, what
+// comes until its budget is spent.
+TEST_F(ChannelTest, TakeReadyTakesWhatHasComeAndWaitsOnlyWithinTheBudget)
+{
+    FakeRegisters::Install(0x60);
+    FakeRegisters::toRead = {1, 2, 3, 4};
+    FakeRegisters::readable = 2;
+    unsigned char in[4] = {};
+    EXPECT_EQ(2u, cch_take_ready(0, 4, in, false));
+    EXPECT_EQ(Bytes({1, 2}), Bytes(in, in + 2));
+    EXPECT_EQ(0u, cch_take_ready(0, 2, in, false)) << "nothing more has come";
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    cch_budget_start(50);
+    EXPECT_EQ(0u, cch_take_ready(0, 2, in, true));
+    EXPECT_TRUE(cch_budget_spent());
+    EXPECT_LE(ManualClockMs::now, 1000 + 50 + 1) << "the wait ends with the budget";
+    FakeRegisters::readable = 4;
+    EXPECT_EQ(2u, cch_take_ready(0, 2, in, true)) << "bytes that are there are taken with the budget spent";
+    cch_budget_end();
+    EXPECT_EQ(Bytes({3, 4}), Bytes(in, in + 2));
 }
 
 TEST_F(ChannelTest, StatusStuckReadyCostsNoDrain)
 {
     // No card: the status register reads 0xFF. A command costs its own
-    // bytes, not a drain of 255 reads before each send.
+    // bytes (one status read for the send, one per reply byte), not a drain
+    // before each send.
     FakeRegisters::Install(0xFF);
     unsigned char status = 0;
     unsigned short data[16] = {};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(0, mue_pd_full_get_port_data(p_bus_ctrl, 1020, 0, 32, &status, data, nullptr));
     EXPECT_EQ(10 * 35, FakeRegisters::dataReads);
-    EXPECT_EQ(10 * 2, FakeRegisters::statusReads);
-}
-
-TEST_F(ChannelTest, AfterAReceiveTimeOutAtMostThatReplyIsDropped)
-{
-    FakeRegisters::Install(0x60);
-    FakeRegisters::toRead = {0x1F, 0x3F, 0xAA, 0xBB};
-    FakeRegisters::replyAfterWrites = 100;  // nothing readable yet
-    ScriptedClock::Use({100, 104});
-    unsigned char reply[2] = {};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(8, mue_cch_receive(0, 2, reply));
-    EXPECT_EQ(kTimeoutLine, testing::internal::GetCapturedStdout());
-
-    FakeRegisters::replyAfterWrites = 0;  // the late reply comes, and more bytes behind it
-    const unsigned char out[] = {'I', 0x0A, 0xBC};
-    EXPECT_EQ(0, mue_cch_transmit(0, 3, out));
-    EXPECT_EQ(2u, FakeRegisters::readAt);  // the two late bytes, nothing more
-    EXPECT_EQ(Bytes(out, out + 3), FakeRegisters::written);
-    EXPECT_EQ(0, mue_cch_transmit(0, 3, out));
-    EXPECT_EQ(2u, FakeRegisters::readAt);  // dropped once only
+    EXPECT_EQ(10 * (1 + 35), FakeRegisters::statusReads);
 }
 
 TEST_F(ChannelTest, WaitExpiresAfterMoreThanThreeSecondsWithOneLine)
@@ -132,38 +144,9 @@ TEST_F(ChannelTest, WaitSleepsBetweenLooksAtTheStatus)
     cch_budget_start(200);
     const unsigned char out[] = {0x53};
     EXPECT_EQ(6, mue_cch_transmit(0, 1, out));
-    cch_budget_end(false);
+    cch_budget_end();
     EXPECT_GE(FakeRegisters::statusReads, 10);
     EXPECT_LE(FakeRegisters::statusReads, 200 + 20);
-}
-
-// Every reply given up is owed in full, added to those before it; its bytes
-// are dropped as they come, before or during later waits, and the next reply
-// is the right one.
-TEST_F(ChannelTest, OwedReplyBytesAddUpAndAreDroppedAsTheyCome)
-{
-    FakeRegisters::Install(0x60);
-    FakeRegisters::replyAfterWrites = 100;  // nothing readable for now
-    ScriptedClock::Use({100, 104});
-    unsigned char reply[35] = {};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(8, mue_cch_receive(0, 2, reply));
-    ScriptedClock::Use({200, 204});
-    EXPECT_EQ(8, mue_cch_receive(0, 35, reply));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(37u, cch_reply_owed());
-
-    // The late replies (2 + 35 bytes) come, and behind them the reply to a new command.
-    Bytes late(37, 0xEE);
-    late.push_back(0x1F);
-    late.push_back(0x3F);
-    FakeRegisters::toRead = late;
-    FakeRegisters::replyAfterWrites = 0;
-    cch_clock = &time;
-    EXPECT_EQ(0, mue_cch_receive(0, 2, reply));
-    EXPECT_EQ(0x1F, reply[0]);
-    EXPECT_EQ(0x3F, reply[1]);
-    EXPECT_EQ(0u, cch_reply_owed());
 }
 
 TEST_F(ChannelTest, ThreeSecondsIsNotYetExpired)

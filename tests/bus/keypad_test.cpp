@@ -128,24 +128,31 @@ TEST_F(KeypadTest, EveryKeyByteIsHandedOnInOrder)
     }
 }
 
-TEST_F(KeypadTest, SixteenKeysWaitAndAByteBeyondThemIsDroppedWithALine)
+// A burst longer than the queue: a read takes only what the queue has room
+// for, the rest waits in the line, and every byte comes through in order as
+// the keys are handed on, one a decode tick.
+TEST_F(KeypadTest, KeyBytesBeyondTheQueueWaitInTheLineAndNoneIsLost)
 {
     StartLine();
-    Bytes burst(300);
-    for (std::size_t i = 0; i < burst.size(); ++i)
-        burst[i] = static_cast<unsigned char>(1 + i % 250);
-    pty_.Press(burst, fd);
-    testing::internal::CaptureStdout();
-    ReadKeypadLine();
-    EXPECT_EQ(burst[254], bufkey[254]);  // 255 bytes in one read, the rest waits on the line
-    ReadKeypadLine();
-    EXPECT_EQ(pty_.name() + ": 239 key bytes dropped, 16 keys waiting\n" + pty_.name() +
-                  ": 45 key bytes dropped, 16 keys waiting\n",
-              testing::internal::GetCapturedStdout());
-    EXPECT_EQ(Bytes(burst.begin(), burst.begin() + keypad_queue_size), TakeAll());
-    pty_.Press({0x4D}, fd);  // room again
-    ReadKeypadLine();
-    EXPECT_EQ(Bytes({0x4D}), TakeAll());
+    for (std::size_t length : {17u, 100u, 300u}) {
+        Bytes burst(length);
+        for (std::size_t i = 0; i < burst.size(); ++i)
+            burst[i] = static_cast<unsigned char>(1 + i % 250);
+        pty_.Press(burst, fd);
+        testing::internal::CaptureStdout();
+        ReadKeypadLine();
+        ReadKeypadLine();  // a full queue reads nothing
+        Bytes keys;
+        for (std::size_t tick = 0; tick < 2 * length && keys.size() < length; ++tick) {
+            const unsigned char key = TakeKeySelected();
+            if (key != 0)
+                keys.push_back(key);
+            ReadKeypadLine();
+        }
+        EXPECT_EQ("", testing::internal::GetCapturedStdout()) << length;
+        EXPECT_EQ(burst, keys) << length << " bytes in one write";
+        EXPECT_EQ(Bytes(), TakeAll()) << length;
+    }
 }
 
 // A keypad line whose other side goes away, or that fails, is closed with a

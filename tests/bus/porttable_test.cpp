@@ -6,10 +6,14 @@
 #include "MueCommands.h"
 #include "PortTable.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -66,11 +70,6 @@ unsigned short SizeOf(unsigned short port)
 unsigned short Pattern(unsigned port, unsigned word)
 {
     return static_cast<unsigned short>(((port & 0xFF) << 8) | (0x10 + word));
-}
-
-Bytes GetFrame(unsigned short port)
-{
-    return {'G', static_cast<unsigned char>(port >> 8), static_cast<unsigned char>(port & 0xFF)};
 }
 
 class PortTableTest : public BusTest {
@@ -234,27 +233,132 @@ TEST_F(PortTableTest, SilentDeviceEndsTheListAfterTwoTimeOuts)
     EXPECT_FALSE(Device().PortConfigured(270));
 }
 
-TEST_F(PortTableTest, PollWritesThreeHundredOneThenReadsInPollOrder)
+
+// --- the poll ---
+
+const unsigned short kStart = 0x5A5A;  // what the buffers hold before a case
+
+// A second value for every word, published once a fault has begun, so that
+// data taken after it show.
+unsigned short PatternB(unsigned port, unsigned word)
 {
-    MVB_Init_list();
-    PublishAll();
+    return static_cast<unsigned short>(((port & 0xFF) << 8) | (0x40 + word));
+}
+
+void PublishAllB()
+{
+    for (const MvbPort& entry : mvb_poll_ports)
+        for (unsigned w = 0; w < entry.size / 2u; ++w)
+            mue_sim::InProcessDevice().SetSinkWord(entry.port, w, PatternB(entry.port, w));
+}
+
+// Where a buffer holds a word that is neither the start value nor one of
+// its own port's two values ("" when none).
+std::string ForeignWord()
+{
+    for (const MvbPort& entry : mvb_poll_ports)
+        for (unsigned w = 0; w < entry.size / 2u; ++w) {
+            const unsigned short v = entry.buffer[w];
+            if (v != kStart && v != Pattern(entry.port, w) && v != PatternB(entry.port, w)) {
+                char text[80];
+                std::snprintf(text, sizeof text, "port %u word %u holds 0x%04X", entry.port, w, v);
+                return text;
+            }
+        }
+    return "";
+}
+
+bool AllHold(unsigned short (*pattern)(unsigned, unsigned))
+{
+    for (const MvbPort& entry : mvb_poll_ports)
+        for (unsigned w = 0; w < entry.size / 2u; ++w)
+            if (entry.buffer[w] != pattern(entry.port, w))
+                return false;
+    return true;
+}
+
+Bytes Command(unsigned char letter, unsigned short field)
+{
+    return {letter, static_cast<unsigned char>(field >> 8), static_cast<unsigned char>(field & 0xFF)};
+}
+
+// The frames of one poll, sorted.
+struct PollFrames {
+    std::vector<Bytes> all;
+    std::vector<unsigned short> reads;  // ports of the get-port-data commands, in order
+    int checks = 0;                     // configuration of port 301 read back
+    std::vector<unsigned short> proofPorts;
+    explicit PollFrames(const std::vector<Bytes>& frames) : all(frames)
+    {
+        for (const Bytes& f : frames) {
+            const unsigned short field = f.size() >= 3 ? static_cast<unsigned short>(f[1] << 8 | f[2]) : 0;
+            if (f[0] == 'G')
+                reads.push_back(field);
+            else if (f[0] == 'I' && field == 301)
+                ++checks;
+            else if (f[0] == 'I')
+                proofPorts.push_back(field);
+        }
+    }
+};
+
+const char kOutOfStep[] = "MVB reply stream out of step: port data held until the device answers in step";
+const char kInStepAgain[] = "MVB reply stream in step again";
+const char kConfiguredAgain[] = "MVB device lost its configuration: configured again";
+
+class PollTest : public PortTableTest {
+protected:
+    void SetUp() override
+    {
+        PortTableTest::SetUp();
+        MVB_Init_list();
+        PublishAll();
+        ClearBuffers(kStart);
+        Device().ClearFrames();
+    }
+    // One poll; the lines it printed.
+    std::string Poll()
+    {
+        testing::internal::CaptureStdout();
+        FetchMVBData();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
+{
     Device().SetSinkWord(1020, 0, 0x1234);
+    std::fill(DDU_301, DDU_301 + 16, 0);
     DDU_301[0] = 0xA1B2;
     DDU_301[15] = 0x0102;
-    Device().ClearFrames();
     keypad_.Press({0x41, 0x42, 0x43});
-    FetchMVBData();
+    EXPECT_EQ("", Poll());
 
-    const std::vector<Bytes> frames = TakeFrames();
-    ASSERT_EQ(108u, frames.size());
+    const PollFrames first(TakeFrames());
     Bytes write = {'P', 0x01, 0x2D, 0xA1, 0xB2};
     write.resize(33, 0);
     write.insert(write.end(), {0x01, 0x02});
-    EXPECT_EQ(write, frames[0]);
+    ASSERT_GE(first.all.size(), 5u);
+    EXPECT_EQ(write, first.all[0]) << "port 301 first";
+    // The proof: two port addresses the display does not use, each
+    // configured as a 2-byte sink and read back; then the check.
+    ASSERT_EQ(2u, first.proofPorts.size());
+    for (int i = 0; i < 2; ++i) {
+        const unsigned short port = first.proofPorts[i];
+        EXPECT_EQ(Command('H', port), first.all[1 + 2 * i]);
+        EXPECT_EQ(Command('I', port), first.all[2 + 2 * i]);
+        for (const MvbPort& entry : mvb_config_ports)
+            EXPECT_NE(entry.port, port);
+    }
+    EXPECT_NE(first.proofPorts[0], first.proofPorts[1]);
+    EXPECT_EQ(Command('I', 301), first.all[5]);
+    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
     for (int i = 0; i < mvb_poll_read_count; ++i)
-        EXPECT_EQ(GetFrame(mvb_poll_ports[i].port), frames[1 + i]) << i;
+        EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
+    EXPECT_EQ(Command('I', 301), first.all.back()) << "the reads end with a check";
+    EXPECT_EQ(1u + 4 + 1 + mvb_poll_read_count + 1, first.all.size());
 
-    EXPECT_EQ(0x1234, FLG1_1020[0]);  // first bus byte is the word's high byte
+    EXPECT_EQ(0x1234, FLG1_1020[0]);  // the first bus byte is the word's high byte
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
     for (const MvbPort& entry : mvb_poll_ports)
         for (unsigned w = (entry.port == 1020 ? 1 : 0); w < entry.size / 2u; ++w)
@@ -262,317 +366,382 @@ TEST_F(PortTableTest, PollWritesThreeHundredOneThenReadsInPollOrder)
     for (unsigned char key : {0x41, 0x42, 0x43})
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
+
+    // In step: no proof, the list and its check.
+    EXPECT_EQ("", Poll());
+    const PollFrames second(TakeFrames());
+    EXPECT_EQ(write, second.all[0]);
+    EXPECT_TRUE(second.proofPorts.empty());
+    EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
+    EXPECT_EQ(1, second.checks);
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
 }
 
-TEST_F(PortTableTest, ShortPortFillsOnlyItsOwnWords)
+TEST_F(PollTest, ShortPortFillsOnlyItsOwnWords)
 {
     // Neighbouring buffers are not overwritten by a read of the port's full size.
-    PublishAll();
-    FetchMVBData();
+    Poll();
     EXPECT_EQ(Pattern(1115, 0), STB1_1115[0]);
     EXPECT_EQ(Pattern(1020, 15), FLG1_1020[15]);
 }
 
-TEST_F(PortTableTest, FirstTimeOutEndsThePollAndKeepsTheBuffers)
-{
-    JumpClock::Use();
-    struct Case {
-        const char* name;
-        int failingRead;  // poll index whose reply does not come; -1: the write is not taken
-        unsigned short expected3005;
-    };
-    const int second3005 = PollIndex(3005, true);
-    const Case cases[] = {
-        {"write of 301 not taken", -1, 0x5A5A},
-        {"port 300 not answered", 0, 0x5A5A},
-        {"second read of 3005 not answered", second3005, Pattern(3005, 0)},  // keeps the first read's data
-    };
-    for (const Case& c : cases) {
-        Device().Reset();
-        PublishAll();
-        ClearBuffers(0x5A5A);
-        const unsigned long before = Device().CommandCount();
-        if (c.failingRead < 0)
-            BlockedDevice::Install(before, BlockedDevice::Send);
-        else
-            BlockedDevice::Install(before + 2 + c.failingRead, BlockedDevice::Receive);
-        keypad_.Press({0x31});
-        testing::internal::CaptureStdout();
-        FetchMVBData();
-        EXPECT_EQ(kTimeoutLine, testing::internal::GetCapturedStdout()) << c.name;  // one time-out, not 108
-        EXPECT_EQ(static_cast<std::size_t>(c.failingRead < 0 ? 0 : 2 + c.failingRead), TakeFrames().size())
-            << c.name;
-        EXPECT_EQ(c.expected3005, DIA1_3005[0]) << c.name;
-        if (c.failingRead <= 0) {
-            EXPECT_EQ(0x5A5A, DDU_300[0]) << c.name;  // a failed read leaves its buffer as it was
-        }
-        EXPECT_EQ(0x5A5A, DIA1_3010[0]) << c.name;  // read after the failure point: untouched
-        EXPECT_EQ(0x5A5A, HBB1_1215[1]) << c.name;
-        EXPECT_EQ(0x31, KeySelected) << c.name;      // the keypad is still read
+// The device model behind registers that spoil its reply stream once, when
+// the device has answered `at` port reads: a stray byte after that reply, or
+// one that comes just ahead of the next reply (after the driver has sent
+// its next command), that reply and every one behind it held until the test's clock has moved
+// on by holdMs, that reply lost, or that reply's second half held. From
+// then on the device publishes PatternB. Whenever the driver begins a
+// command, no buffer may hold a word of another port.
+struct StreamFault {
+    enum Kind { None, Stray, StrayAhead, Hold, Lose, Split, Garbage };
+    static Kind kind;
+    static unsigned long at;
+    static long long holdMs;
+    static bool fired, strayAhead;
+    static std::deque<unsigned char> queue;
+    static unsigned long long popped, heldFrom;  // bytes taken so far; the first held byte
+    static long long releaseAt;
+    static std::size_t pending;  // bytes of the command being written
+    static std::string foreign;  // the first buffer seen holding another port's word
 
-        // The next poll after the retry interval tries again and reads everything.
-        JumpClock::now += mvb_poll_retry_seconds;
-        FetchMVBData();
-        EXPECT_EQ(108u, TakeFrames().size()) << c.name;
-        EXPECT_EQ(Pattern(1215, 1), HBB1_1215[1]) << c.name;
+    static void Install(Kind k, unsigned long reads, long long ms)
+    {
+        kind = k;
+        at = reads;
+        holdMs = ms;
+        fired = strayAhead = false;
+        queue.clear();
+        popped = 0;
+        heldFrom = ~0ull;
+        releaseAt = 0;
+        pending = 0;
+        foreign.clear();
+        reg_install_hooks(&In, &Out, &ClockedWait::Wait);
+        ASSERT_EQ(0, mue_cch_init(0));
     }
-}
-
-TEST_F(PortTableTest, SilentDeviceLeavesTheSameBuffersPollAfterPoll)
-{
-    PublishAll();
-    FetchMVBData();
-    JumpClock::Use();
-    Device().faults.noReply = true;
-    Device().SetSinkWord(1020, 0, 0xFFFF);
-    testing::internal::CaptureStdout();
-    FetchMVBData();
-    JumpClock::now += mvb_poll_retry_seconds;
-    FetchMVBData();
-    EXPECT_EQ(kTimeoutLine + kTimeoutLine, testing::internal::GetCapturedStdout());
-    EXPECT_EQ(Pattern(1020, 0), FLG1_1020[0]);
-    EXPECT_EQ(Pattern(300, 3), DDU_300[3]);
-}
-
-// Replies lost on the way are owed until two retries have waited for them
-// in vain; meanwhile no read goes out (its reply would be taken for theirs),
-// but port 301 does, at every retry: its command has no reply.
-TEST_F(PortTableTest, LostRepliesHoldTheReadsForTwoRetriesButNotPort301)
-{
-    PublishAll();
-    ClearBuffers(0x5A5A);
-    JumpClock::Use();
-    Device().faults.noReply = true;
-    testing::internal::CaptureStdout();
-    FetchMVBData();
-    const struct { bool healthy; std::size_t frames; bool failed; } retries[] = {
-        {false, 1, true},    // the lost reply waited for in vain, once
-        {false, 2, true},    // twice: given up; the next read's reply is lost too
-        {true, 1, true},     // the device answers again; that reply is still owed
-        {true, 108, false},  // given up: every port read, in step
-    };
-    EXPECT_EQ(2u, TakeFrames().size());
-    for (const auto& r : retries) {
-        Device().faults.noReply = !r.healthy;
-        JumpClock::now += mvb_poll_retry_seconds;
-        FetchMVBData();
-        const std::vector<Bytes> frames = TakeFrames();
-        ASSERT_EQ(r.frames, frames.size());
-        EXPECT_EQ('P', frames[0][0]) << "port 301 at every retry";
-        EXPECT_EQ(r.failed, mvb_poll_paused);
-    }
-    testing::internal::GetCapturedStdout();
-    for (const MvbPort& entry : mvb_poll_ports)
-        ASSERT_EQ(Pattern(entry.port, 0), entry.buffer[0]) << entry.port;
-}
-
-// The poll's budget, worked out for 500 ms: a device that answers every
-// command late is read as far as each poll's budget goes, port 301 first in
-// every poll, the reads going on round the list where the last poll
-// stopped; one that answers nothing within the budget fails the poll, like
-// a time-out.
-TEST_F(PortTableTest, BudgetCutsAPollAndTheNextGoesOn)
-{
-    static_assert(mvb_poll_budget_ms == 500, "the table is worked out for 500 ms");
-    struct Case {
-        long long costMs;                 // each command of the device
-        std::vector<std::size_t> frames;  // the write and the reads of each poll
-        bool failed;
-    };
-    const Case cases[] = {
-        {0, {108, 108}, false},
-        {4, {108, 108}, false},                            // 432 ms in all
-        {5, {100, 100, 100}, false},                       // 500 ms spent after the write and 99 reads
-        {30, {17, 17, 17, 17, 17, 17, 17}, false},         // 16 reads a poll (3.2 s for the whole list)
-        {600, {1}, true},                                  // the write alone spends it
-    };
-    for (const Case& c : cases) {
-        Device().Reset();
-        ASSERT_EQ(0, mue_acc_init(p_bus_ctrl));
-        PublishAll();
-        ClearBuffers(0x5A5A);
-        mvb_poll_paused = false;
-        mvb_poll_next_read = 0;
-        ScriptedClock::Use({100});
-        CommandClock::Use(c.costMs);
-        std::size_t reads = 0;
-        for (std::size_t poll = 0; poll < c.frames.size(); ++poll) {
-            keypad_.Press({0x31});
-            testing::internal::CaptureStdout();
-            FetchMVBData();
-            EXPECT_EQ(c.failed ? kTimeoutLine : "", testing::internal::GetCapturedStdout()) << c.costMs;
-            const std::vector<Bytes> frames = TakeFrames();
-            ASSERT_EQ(c.frames[poll], frames.size()) << c.costMs << " ms, poll " << poll;
-            EXPECT_EQ('P', frames[0][0]) << "port 301 first in every poll";
-            EXPECT_EQ(c.failed, mvb_poll_paused) << c.costMs;
-            EXPECT_EQ(0x31, TakeKeySelected()) << c.costMs;  // the keypad is still read
-            const std::size_t last = (reads + frames.size() - 1) % mvb_poll_read_count;
-            if (!c.failed && last > 0) {
-                // The last port read has its data, the next one keeps its old value.
-                const MvbPort& read = mvb_poll_ports[last - 1];
-                const MvbPort& next = mvb_poll_ports[last];
-                EXPECT_EQ(Pattern(read.port, 0), read.buffer[0]) << c.costMs;
-                if (reads + frames.size() - 1 < std::size_t(mvb_poll_read_count)) {
-                    EXPECT_EQ(0x5A5A, next.buffer[0]) << c.costMs;
-                }
-            }
-            reads += frames.size() - 1;
+    static void Fire()
+    {
+        fired = true;
+        PublishAllB();
+        const unsigned long long end = popped + queue.size();  // the reply of read `at` is the last one pulled
+        switch (kind) {
+        case Stray: queue.push_back(0x5A); break;
+        case StrayAhead: strayAhead = true; break;
+        case Hold: heldFrom = end - 35; releaseAt = ManualClockMs::now + holdMs; break;
+        case Lose: queue.erase(queue.end() - 35, queue.end()); break;
+        case Split: heldFrom = end - 17; releaseAt = ManualClockMs::now + holdMs; break;
+        case Garbage: mue_sim::InProcessDevice().faults.garbage = true; break;
+        case None: break;
         }
-        if (c.failed) {
-            // Like after a time-out: the bus rests, then is tried again.
-            FetchMVBData();
-            EXPECT_EQ(0u, TakeFrames().size()) << c.costMs;
-            ScriptedClock::Use({100 + mvb_poll_retry_seconds});
-            testing::internal::CaptureStdout();
-            FetchMVBData();
-            EXPECT_EQ(kTimeoutLine, testing::internal::GetCapturedStdout()) << c.costMs;
-            EXPECT_EQ(c.frames[0], TakeFrames().size()) << c.costMs;
-            continue;
-        }
-        // Every port read by now, each buffer with its own port's data.
-        for (const MvbPort& entry : mvb_poll_ports)
-            ASSERT_EQ(Pattern(entry.port, 0), entry.buffer[0]) << c.costMs << " ms, port " << entry.port;
     }
-}
-
-// The first read's reply becomes ready just as the budget is spent: the
-// wait's last ready test still takes it (as at any time-out), the poll ends
-// there without a time-out line, and the next poll goes on with the next
-// port, round the list.
-struct BudgetEdge {
-    static int readings;
-    static long long Clock() { return ++readings < 3 ? 0 : 600; }  // budget start, first check, then spent
-    static unsigned char In(unsigned short port)
+    static void Pull()
     {
         mue_sim::MueDevice& device = mue_sim::InProcessDevice();
-        if (port != cch_reg_stat)
-            return device.ReadData();
-        return readings < 3 ? 0x60 : device.ReadStatus();  // no reply byte until the budget is spent
+        if (strayAhead && device.ReplyWaiting()) {
+            queue.push_back(0x5A);
+            strayAhead = false;
+        }
+        while (device.ReplyWaiting())
+            queue.push_back(device.ReadData());
+        if (kind != None && !fired && device.PortReads() >= at)
+            Fire();
+    }
+    static bool Readable()
+    {
+        return !queue.empty() && (popped < heldFrom || ManualClockMs::now >= releaseAt);
+    }
+    static unsigned char In(unsigned short port)
+    {
+        Pull();
+        if (port == cch_reg_stat)
+            return static_cast<unsigned char>((mue_sim::InProcessDevice().ReadStatus() & 0x60) |
+                                              (Readable() ? 0x01 : 0x00));
+        if (!Readable())
+            return 0xFF;
+        const unsigned char byte = queue.front();
+        queue.pop_front();
+        ++popped;
+        return byte;
     }
     static void Out(unsigned char value, unsigned short port)
     {
-        if (port == cch_reg_data)
-            mue_sim::InProcessDevice().WriteData(value);
+        if (port != cch_reg_data)
+            return;
+        if (pending == 0) {
+            pending = mue_sim::CommandLength(value);
+            if (foreign.empty())
+                foreign = ForeignWord();
+        }
+        if (pending > 0)
+            --pending;
+        mue_sim::InProcessDevice().WriteData(value);
+        Pull();
     }
 };
-int BudgetEdge::readings = 0;
-long long (*const BudgetEdgeRealClock)() = cch_clock_ms;
+StreamFault::Kind StreamFault::kind = StreamFault::None;
+unsigned long StreamFault::at = 0;
+long long StreamFault::holdMs = 0;
+bool StreamFault::fired = false, StreamFault::strayAhead = false;
+std::deque<unsigned char> StreamFault::queue;
+unsigned long long StreamFault::popped = 0, StreamFault::heldFrom = 0;
+long long StreamFault::releaseAt = 0;
+std::size_t StreamFault::pending = 0;
+std::string StreamFault::foreign;
 
-TEST_F(PortTableTest, ReplyReadyAsTheBudgetEndsIsTakenAndTheNextPollGoesOn)
+struct StreamCase {
+    const char* name;
+    StreamFault::Kind kind;
+    long long holdMs;
+    bool outOfStep;  // the stream goes out of step (a proof is needed)
+};
+
+class ReplyStreamTest : public PollTest, public ::testing::WithParamInterface<StreamCase> {};
+
+// After each fault every buffer holds its own port's data (old or new),
+// never another port's; the data after the fault reach every buffer; the
+// lines say when the stream was out of step and in step again.
+TEST_P(ReplyStreamTest, EveryBufferHoldsItsOwnPortWhateverTheStreamDoes)
 {
-    PublishAll();
-    reg_install_hooks(&BudgetEdge::In, &BudgetEdge::Out);
-    ASSERT_EQ(0, mue_cch_init(0));
-    BudgetEdge::readings = 0;
-    cch_clock_ms = &BudgetEdge::Clock;
-    testing::internal::CaptureStdout();
-    FetchMVBData();
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_EQ(2u, TakeFrames().size());
-    EXPECT_EQ(Pattern(300, 0), DDU_300[0]) << "the reply that came in time is taken";
-    EXPECT_EQ(0, ZBV1_0046[0]);
-    EXPECT_FALSE(mvb_poll_paused);
-    EXPECT_EQ(1, mvb_poll_next_read);
-    reg_install_hooks(nullptr, nullptr);  // the device as it is, on the real clock
-    ASSERT_EQ(0, mue_cch_init(0));
-    cch_clock_ms = BudgetEdgeRealClock;
-    FetchMVBData();
-    const std::vector<Bytes> frames = TakeFrames();
-    ASSERT_EQ(108u, frames.size()) << "the write and one round of the list";
-    EXPECT_EQ(GetFrame(46), frames[1]);
-    EXPECT_EQ(GetFrame(300), frames[107]);
-    EXPECT_EQ(Pattern(46, 0), ZBV1_0046[0]);
-    EXPECT_EQ(1, mvb_poll_next_read);
+    const StreamCase& c = GetParam();
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    StreamFault::Install(c.kind, mvb_poll_read_count + 40, c.holdMs);
+    std::string lines;
+    const int polls = static_cast<int>((c.holdMs + 15000) / 100);
+    int pollsToB = -1;
+    for (int poll = 0; poll < polls && pollsToB < 0; ++poll) {
+        const long long start = ManualClockMs::now;
+        lines += Poll();
+        ASSERT_EQ("", StreamFault::foreign) << c.name << ", poll " << poll;
+        ASSERT_EQ("", ForeignWord()) << c.name << ", poll " << poll;
+        EXPECT_LE(ManualClockMs::now - start, mvb_poll_budget_ms + 2) << c.name << ": the poll held the loop";
+        if (StreamFault::fired && AllHold(&PatternB))
+            pollsToB = poll;
+        ManualClockMs::now = start + 100;
+        TakeFrames();
+    }
+    EXPECT_TRUE(StreamFault::fired) << c.name;
+    EXPECT_GE(pollsToB, 0) << c.name << ": the data after the fault never reached every buffer\n" << lines;
+    EXPECT_EQ(c.outOfStep, lines.find(kOutOfStep) != std::string::npos) << c.name << "\n" << lines;
+    EXPECT_EQ(c.outOfStep, lines.find(kInStepAgain) != std::string::npos) << c.name << "\n" << lines;
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link()) << c.name;
+    std::printf("%s: every buffer new %d polls after the fault's poll\n", c.name, pollsToB - 1);
 }
 
-// The device model answering late, on the real clock: a poll lasts its
-// budget and at most one more exchange, whether each reply is a little late
-// (the poll is cut, a reply under way given up and dropped when it comes) or
-// one reply is later than the whole budget (the poll fails).
-TEST_F(PortTableTest, SlowDeviceHoldsThePollForItsBudgetOnly)
+const StreamCase kStreamCases[] = {
+    {"StrayByteAfterAReply", StreamFault::Stray, 0, true},
+    {"StrayByteAheadOfAReply", StreamFault::StrayAhead, 0, true},
+    {"ReplyTwoSecondsLate", StreamFault::Hold, 2000, false},
+    {"ReplySixSecondsLate", StreamFault::Hold, 6000, true},
+    {"ReplyEightSecondsLate", StreamFault::Hold, 8000, true},
+    {"ReplyThirtySecondsLate", StreamFault::Hold, 30000, true},
+    {"ReplyLost", StreamFault::Lose, 0, true},
+    {"ReplyInTwoPartsThreeMsApart", StreamFault::Split, 3, false},
+    {"ReplyInTwoPartsAPollApart", StreamFault::Split, 150, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Poll, ReplyStreamTest, ::testing::ValuesIn(kStreamCases), testsupport::CaseName());
+
+// Replies that are noise never prove the stream: no buffer changes, the
+// bytes dropped in one poll are bounded, and once the device answers
+// properly again the stream is proven within one retry interval.
+TEST_F(PollTest, NoiseNeverProvesTheStream)
 {
-    const struct { unsigned delayMs; std::size_t fewestFrames, mostFrames; bool failed; } cases[] = {
-        {30, 2, 2 + mvb_poll_budget_ms / 30, false}, {2000, 2, 2, true}};
-    for (const auto& c : cases) {
-        Device().Reset();
-        ASSERT_EQ(0, mue_acc_init(p_bus_ctrl));
-        PublishAll();
-        mvb_poll_paused = false;
-        Device().faults.replyDelayMs = c.delayMs;
-        keypad_.Press({0x32});
-        testing::internal::CaptureStdout();
-        const auto start = std::chrono::steady_clock::now();
-        FetchMVBData();
-        const long long ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(c.failed ? kTimeoutLine : "", testing::internal::GetCapturedStdout()) << c.delayMs;
-        EXPECT_GE(ms, mvb_poll_budget_ms - 1) << c.delayMs;  // the budget counts whole milliseconds
-        EXPECT_LT(ms, mvb_poll_budget_ms + testsupport::Scaled(300)) << c.delayMs;
-        const std::size_t frames = TakeFrames().size();
-        EXPECT_GE(frames, c.fewestFrames) << c.delayMs;
-        EXPECT_LE(frames, c.mostFrames) << c.delayMs;
-        EXPECT_EQ(c.failed, mvb_poll_paused) << c.delayMs;
-        // A late reply given up is owed in full; a cut that falls between
-        // two exchanges (a slow machine) gives none up.
-        if (c.failed) {
-            EXPECT_EQ(35u, cch_reply_owed()) << c.delayMs << ": the reply given up";
-        } else {
-            EXPECT_TRUE(cch_reply_owed() == 0 || cch_reply_owed() == 35u) << c.delayMs << ": " << cch_reply_owed();
-        }
-        EXPECT_EQ(0x32, TakeKeySelected()) << c.delayMs;
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    StreamFault::Install(StreamFault::Garbage, mvb_poll_read_count + 40, 0);
+    std::string lines;
+    for (int poll = 0; poll < 100; ++poll) {
+        const unsigned long long before = StreamFault::popped;
+        lines += Poll();
+        ASSERT_EQ("", StreamFault::foreign) << "poll " << poll;
+        ASSERT_EQ("", ForeignWord()) << "poll " << poll;
+        EXPECT_LE(StreamFault::popped - before, 4096u + 35u * mvb_poll_read_count) << "poll " << poll;
+        ManualClockMs::now += 100;
     }
+    EXPECT_EQ(1u, testsupport::CountOf(lines, kOutOfStep)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find(kInStepAgain)) << lines;
+    EXPECT_FALSE(AllHold(&PatternB));
+    Device().faults.garbage = false;
+    for (int poll = 0; poll < (mvb_poll_retry_seconds * 1000 + 500) / 100 && !AllHold(&PatternB); ++poll) {
+        lines += Poll();
+        ManualClockMs::now += 100;
+    }
+    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_NE(std::string::npos, lines.find(kInStepAgain)) << lines;
+}
+
+// A status register stuck at "ready" with every data byte 0xFF (no card):
+// the poll drops a bounded number of bytes and takes no data.
+TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
+{
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    FakeRegisters::Install(0xFF);
+    for (int poll = 0; poll < 20; ++poll) {
+        const int before = FakeRegisters::dataReads;
+        Poll();
+        EXPECT_LE(FakeRegisters::dataReads - before, 4096) << poll;
+        ManualClockMs::now += 100;
+    }
+    EXPECT_TRUE(AllHold([](unsigned, unsigned) { return kStart; }));
+}
+
+// A device that answers every command late, on a clock that moves only as
+// it carries out commands: each poll lasts its budget and at most a proof
+// and a check more, writes port 301 first, and goes on where the last one
+// stopped; every port is read within a few polls.
+TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
+{
+    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 60}};
+    for (const auto& c : cases) {
+        mvb_poll_reset();
+        ClearBuffers(kStart);
+        Device().ClearFrames();
+        CommandClock::Use(c.costMs);
+        int polls = 0;
+        while (!AllHold(&Pattern) && polls < 200) {
+            const long long start = CommandClock::Now();
+            keypad_.Press({0x31});
+            EXPECT_EQ("", Poll()) << c.costMs;
+            ++polls;
+            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6 * c.costMs) << c.costMs;
+            const std::vector<Bytes> frames = TakeFrames();
+            ASSERT_FALSE(frames.empty());
+            EXPECT_EQ('P', frames[0][0]) << c.costMs << ": port 301 first in every poll";
+            EXPECT_EQ(0x31, TakeKeySelected()) << c.costMs;  // the keypad is read in every poll
+        }
+        EXPECT_TRUE(AllHold(&Pattern)) << c.costMs;
+        EXPECT_LE(polls, c.mostPolls) << c.costMs;
+        std::printf("each command %lld ms late: every port read in %d polls\n", c.costMs, polls);
+    }
+}
+
+// The device model answering late on the real clock: a poll holds the
+// caller for about its budget whatever the delay; a reply later than the
+// budget is taken by a later poll, in step, with no line.
+TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
+{
+    Poll();
+    TakeFrames();
+    const struct { unsigned delayMs; int seconds; } cases[] = {{10, 20}, {2000, 5}};
+    for (const auto& c : cases) {
+        Device().faults.replyDelayMs = c.delayMs;
+        PublishAllB();
+        const MvbPort& next = mvb_poll_ports[mvb_poll_next_read];
+        const auto begun = std::chrono::steady_clock::now();
+        long long longest = 0;
+        std::string lines;
+        while (!AllHold(&PatternB) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(c.seconds)) {
+            const auto start = std::chrono::steady_clock::now();
+            lines += Poll();
+            longest = std::max<long long>(
+                longest,
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            ASSERT_EQ("", ForeignWord()) << c.delayMs;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ("", lines) << c.delayMs;
+        // Each reply 2 s late: the next port and the check after it in 5 s.
+        EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
+        if (c.delayMs < 100) {
+            EXPECT_TRUE(AllHold(&PatternB)) << c.delayMs;
+        }
+        EXPECT_LT(longest, mvb_poll_budget_ms + testsupport::Scaled(100)) << c.delayMs;
+        std::printf("replies %u ms late: the longest poll %lld ms\n", c.delayMs, longest);
+        Device().faults.replyDelayMs = 0;
+        PublishAll();
+        for (int poll = 0; poll < 100 && !AllHold(&Pattern); ++poll)
+            Poll();
+        ASSERT_TRUE(AllHold(&Pattern)) << c.delayMs;
+    }
+}
+
+// A device that has lost its configuration (restarted behind the link)
+// answers the check with another word: after a proof it is configured
+// again as at start, over as many polls as the budget needs, and read.
+TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
+{
+    Poll();
+    Device().Reset();
+    PublishAllB();
+    CommandClock::Use(1);  // about fifty commands a poll
+    std::string lines;
+    int polls = 0;
+    while (!AllHold(&PatternB) && polls < 400) {
+        const long long start = CommandClock::Now();
+        lines += Poll();
+        ++polls;
+        EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6);
+        ASSERT_EQ("", ForeignWord());
+    }
+    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_GT(polls, 4096 / 52) << "the port reset alone takes that many polls";
+    EXPECT_EQ(1u, testsupport::CountOf(lines, kConfiguredAgain)) << lines;
+    EXPECT_NE(std::string::npos, lines.find("MVB Initialized")) << lines;
+    EXPECT_NE(std::string::npos, lines.find(kInStepAgain)) << lines;
+    for (const MvbPort& entry : mvb_config_ports)
+        EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
+    EXPECT_EQ(0xD099, Device().DeviceConfig());
 }
 
 }  // namespace
 
 namespace {
 
-class DeadDeviceTest : public PortTableTest {
+class DeadDeviceTest : public PollTest {
 protected:
-    // One poll with the clock standing at `second` (moving on by four
-    // seconds per reading inside a wait); returns the lines it printed.
-    std::string PollAt(time_t second, unsigned char key)
+    void SetUp() override
     {
-        ScriptedClock::Use({second, second, second + 4, second + 4});
+        PollTest::SetUp();
+        ManualClockMs::now = 1000;
+        cch_clock_ms = &ManualClockMs::Now;
+        ClockedWait::Use(1);
+        StreamFault::Install(StreamFault::None, 0, 0);  // the model, its waits on the test's clock
+    }
+    // One poll with a key; the lines it printed. The clock moves 100 ms.
+    std::string PollWithKey(unsigned char key)
+    {
         keypad_.Press({key});
-        testing::internal::CaptureStdout();
-        FetchMVBData();
-        return testing::internal::GetCapturedStdout();
+        const std::string lines = Poll();
+        EXPECT_EQ(key, TakeKeySelected());  // the keypad is read on every poll
+        ManualClockMs::now += 100;
+        return lines;
     }
 };
 
-TEST_F(DeadDeviceTest, BusIsTriedOnlyOnceEveryRetryIntervalKeysEveryPoll)
+TEST_F(DeadDeviceTest, DeviceThatTakesNoBytesIsTriedOnlyOnceEveryRetryInterval)
 {
     FakeRegisters::Install(0x00);  // no card answers
-    EXPECT_EQ(kTimeoutLine, PollAt(100, 0x31));
-    EXPECT_EQ(0x31, TakeKeySelected());
-    // The time-out ended at 104: until 109 the polls leave the bus alone.
-    const struct { time_t second; unsigned char key; bool tried; } polls[] = {
-        {104, 0x32, false}, {106, 0x33, false}, {108, 0x34, false}, {109, 0x35, true},
-        {113, 0x36, false}, {118, 0x37, true},  {90, 0x38, true},  // clock set back: tried at once
-    };
-    for (const auto& p : polls) {
+    const long long start = ManualClockMs::now;
+    EXPECT_EQ(kTimeoutLine, PollWithKey(0x31));
+    EXPECT_LE(ManualClockMs::now - start, 100 + mvb_poll_budget_ms + 1);
+    int tries = 0;
+    std::string lines;
+    while (ManualClockMs::now < start + 2 * mvb_poll_retry_seconds * 1000 + 200) {
         const int before = FakeRegisters::statusReads;
-        EXPECT_EQ(p.tried ? kTimeoutLine : "", PollAt(p.second, p.key)) << p.second;
-        EXPECT_EQ(p.tried, FakeRegisters::statusReads > before) << p.second;
-        EXPECT_EQ(p.key, TakeKeySelected()) << p.second;  // the keypad is read on every poll
+        lines += PollWithKey(0x32);
+        tries += FakeRegisters::statusReads > before;
     }
+    EXPECT_EQ(2, tries) << "once every retry interval";
+    EXPECT_EQ("", lines) << "one time-out line while the device stays silent";
 }
 
-TEST_F(DeadDeviceTest, DeviceThatAnswersAgainIsPolledEveryTimeOnceTried)
+TEST_F(DeadDeviceTest, DeviceThatTakesBytesAgainIsReadAtTheNextTry)
 {
-    PublishAll();
     Device().faults.neverTakesBytes = true;
-    EXPECT_EQ(kTimeoutLine, PollAt(100, 0x31));
+    EXPECT_EQ(kTimeoutLine, PollWithKey(0x31));
     Device().faults.neverTakesBytes = false;
     Device().ClearFrames();
-    EXPECT_EQ("", PollAt(106, 0x32));
+    EXPECT_EQ("", PollWithKey(0x32));
     EXPECT_EQ(0u, TakeFrames().size());
-    for (time_t second : {109, 109, 110}) {
-        EXPECT_EQ("", PollAt(second, 0x33)) << second;
-        EXPECT_EQ(108u, TakeFrames().size()) << second;
-    }
-    EXPECT_EQ(Pattern(1215, 1), HBB1_1215[1]);
+    while (!AllHold(&Pattern) && ManualClockMs::now < 1000 + mvb_poll_retry_seconds * 1000 + 500)
+        EXPECT_EQ("", PollWithKey(0x33));
+    EXPECT_TRUE(AllHold(&Pattern));
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <glibmm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -145,20 +147,27 @@ TEST_F(SocketTest, StartUpAndOneSecondOfPollsAgainstMvbsim)
     ASSERT_GT(frames.size(), expected.size());
     ASSERT_EQ(expected, std::vector<std::string>(frames.begin(), frames.begin() + expected.size()));
 
-    // Then whole polls: the write of 301 and the 107 reads in poll order.
-    const std::size_t polled = frames.size() - expected.size();
-    ASSERT_EQ(0u, polled % 108) << polled;
-    ASSERT_GE(polled / 108, 2u);
+    // Then whole polls: the write of 301, in the first poll the proof and
+    // its check, the 107 reads in poll order and their check.
     Bytes write = Word('P', 301);
     write.resize(35, 0);
     write[3 + 4] = 0x0B;
     write[3 + 5] = 0xB8;
-    for (std::size_t poll = 0; poll < polled / 108; ++poll) {
-        const std::size_t at = expected.size() + poll * 108;
-        ASSERT_EQ(Hex(write), frames[at]) << "poll " << poll;
+    std::size_t at = expected.size(), polls = 0;
+    while (at < frames.size() && frames.size() - at >= 109) {
+        ASSERT_EQ(Hex(write), frames[at++]) << "poll " << polls;
+        if (polls == 0) {
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(i % 2 ? "49" : "48", frames[at++].substr(0, 2)) << "the proof";
+            ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "the proof's check";
+        }
         for (int i = 0; i < mvb_poll_read_count; ++i)
-            ASSERT_EQ(Hex(Word('G', mvb_poll_ports[i].port)), frames[at + 1 + i]) << "poll " << poll;
+            ASSERT_EQ(Hex(Word('G', mvb_poll_ports[i].port)), frames[at++]) << "poll " << polls;
+        ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "poll " << polls;
+        ++polls;
     }
+    EXPECT_EQ(frames.size(), at) << "whole polls only";
+    EXPECT_GE(polls, 2u);
 
     EXPECT_EQ(0xABCD, FLG1_1020[0]);
     EXPECT_EQ(0x1234, STB1_1115[0]);
@@ -188,46 +197,83 @@ TEST_F(SocketTest, InjectedFaultsFailTheDeviceCheck)
     }
 }
 
-TEST_F(SocketTest, ClosedLinkIsOpenedAgainAtTheNextRetry)
+TEST_F(SocketTest, ClosedLinkIsOpenedAgainAndConfiguredAtTheNextRetry)
 {
     const unsigned long startUp = 3 + 4096 + 240 + 1 + 240;
-    StartSimulator("0 port 3300 0 0x7788\n", {"--close-after", std::to_string(startUp + 108)});
+    const unsigned long firstPoll = 1 + 4 + 1 + 107 + 1;  // port 301, the proof, the check, the list, the check
+    StartSimulator("0 port 3300 0 0x7788\n", {"--close-after", std::to_string(startUp + firstPoll)});
+    OffsetClockMs::Use();
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, Cmain());
     FetchMVBData();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(0x7788, ZBV1_3300[0]);
 
-    // The closed link fails the next poll at once (no wait for a device that
-    // is gone); the polls of the retry interval leave the bus alone.
+    // The closed link is seen at once (no wait for a device that is gone);
+    // the polls of the retry interval leave it alone.
     ZBV1_3300[0] = 0;
-    ScriptedClock::Use({200});
     testing::internal::CaptureStdout();
     FetchMVBData();
     FetchMVBData();
-    EXPECT_EQ(kTimeoutLine, testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(mvb_poll_paused);
+    const std::string lost = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, testsupport::CountOf(lost, "MVB link lost: opened again every 5 s")) << lost;
+    EXPECT_EQ(MvbLink::Closed, mvb_poll_link());
     EXPECT_EQ(0x00, inb(cch_reg_stat));
-    // The retry opens the link again and polls the whole list.
-    ScriptedClock::Use({200 + mvb_poll_retry_seconds});
+    // The retry opens the link again, configures the device as at start and
+    // reads it, spread over polls as the budget allows.
+    OffsetClockMs::offset += mvb_poll_retry_seconds * 1000;
     testing::internal::CaptureStdout();
-    FetchMVBData();
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(mvb_poll_paused);
+    for (int poll = 0; poll < 50 && ZBV1_3300[0] != 0x7788; ++poll)
+        FetchMVBData();
+    const std::string again = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, testsupport::CountOf(again, "MVB link open again: device configured again")) << again;
     EXPECT_EQ(0x7788, ZBV1_3300[0]);
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
     EXPECT_EQ(cch_reg_stat_txready, inb(cch_reg_stat));
     const std::vector<std::string> frames = StopSimulator();
-    ASSERT_EQ(startUp + 108 + 108, frames.size());
-    EXPECT_EQ(Hex(Word('G', 1215)), frames.back());
+    ASSERT_GT(frames.size(), startUp + firstPoll + startUp);
+    for (unsigned long i = 0; i < startUp; ++i)
+        ASSERT_EQ(frames[i], frames[startUp + firstPoll + i]) << "the configuration again, as at start: frame " << i;
     const std::string out = work_->ReadFile("mvbsim.out");
     EXPECT_EQ(2u, testsupport::CountOf(out, "mvbsim: display connected")) << out;
+}
+
+// Nothing listens when the display starts: the link is tried again every
+// retry interval and, once the device is there, configured and read.
+TEST_F(SocketTest, LinkAbsentAtStartIsOpenedWhenTheDeviceComes)
+{
+    const std::string socket = work_->path() + "/mvb.sock";
+    ::setenv("CABDISPLAY_MVB", ("sim:" + socket).c_str(), 1);
+    OffsetClockMs::Use();
+    ZBV1_3300[0] = 0;
+    testing::internal::CaptureStdout();
+    init_mvb_app();
+    FetchMVBData();
+    FetchMVBData();
+    const std::string absent = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, testsupport::CountOf(absent, "MVB link not open: tried again every 5 s")) << absent;
+    EXPECT_EQ(MvbLink::Closed, mvb_poll_link());
+
+    StartSimulator("0 port 3300 0 0x7788\n");
+    ASSERT_EQ("sim:" + socket, std::string(std::getenv("CABDISPLAY_MVB")));
+    testing::internal::CaptureStdout();
+    FetchMVBData();
+    EXPECT_EQ(0, ZBV1_3300[0]) << "not before the retry interval";
+    OffsetClockMs::offset += mvb_poll_retry_seconds * 1000;
+    for (int poll = 0; poll < 50 && ZBV1_3300[0] != 0x7788; ++poll)
+        FetchMVBData();
+    const std::string opened = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open again: device configured again")) << opened;
+    EXPECT_EQ(0x7788, ZBV1_3300[0]);
+    const std::vector<std::string> frames = StopSimulator();
+    EXPECT_EQ(1u, std::count(frames.begin(), frames.end(), "43 D0 99"));
 }
 
 // The device model behind the socket link, served by a thread of the test,
 // whose replies can be lost or held back and sent late.
 class LinkServer {
 public:
-    enum Replies { Answer, Lose, Hold };
+    enum Replies { Answer, Lose, Hold, InTwoParts, CloseMidReply };
 
     explicit LinkServer(const std::string& path)
     {
@@ -287,10 +333,19 @@ private:
             device_.Feed(bytes, static_cast<std::size_t>(n));
             std::size_t taken;
             while ((taken = device_.TakeReply(bytes, sizeof bytes)) > 0) {
-                if (replies_ == Answer)
+                const std::size_t half = taken / 2;
+                if (replies_ == Answer) {
                     ::send(client, bytes, taken, MSG_NOSIGNAL);
-                else if (replies_ == Hold)
+                } else if (replies_ == Hold) {
                     held_.insert(held_.end(), bytes, bytes + taken);
+                } else if (replies_ == InTwoParts) {
+                    ::send(client, bytes, half, MSG_NOSIGNAL);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ::send(client, bytes + half, taken - half, MSG_NOSIGNAL);
+                } else if (replies_ == CloseMidReply) {
+                    ::send(client, bytes, half, MSG_NOSIGNAL);
+                    ::shutdown(client, SHUT_RDWR);
+                }
             }
             done_.notify_all();
         }
@@ -340,53 +395,35 @@ protected:
     std::unique_ptr<LinkServer> server_;
 };
 
-TEST_F(SocketLinkTest, LostRepliesAreForgottenAfterTwoWaitsForThemInVain)
+// Over the socket a reply byte is taken only once it has come: a reply in
+// two parts is taken whole, not filled up with bytes that were not there.
+TEST_F(SocketLinkTest, ReplyInTwoPartsIsTakenWhole)
 {
-    // Owed bytes that never come would be taken for every later reply: the
-    // wait before a new series of exchanges gives them up once two waits in
-    // a row saw none of them, and the device is in step again.
-    ASSERT_EQ(0, mue_sv_put_device_config(p_bus_ctrl, 0x3F3F));
-    MissedReply(LinkServer::Lose, 1);
-    MissedReply(LinkServer::Lose, 2);
-    EXPECT_EQ(4u, cch_reply_owed()) << "both replies owed in full";
-    JumpClock::Use();
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(cch_reply_in_step(0));
-    EXPECT_TRUE(cch_reply_in_step(0));
-    testing::internal::GetCapturedStdout();
-    cch_clock = &time;
-    EXPECT_EQ(0u, cch_reply_owed());
-    unsigned short word = 0;
-    ASSERT_EQ(0, mue_sv_get_device_config(p_bus_ctrl, &word));
-    EXPECT_EQ(0x1F3F, word);
     ASSERT_EQ(0, mue_pd_full_put_port_config(p_bus_ctrl, 0x0ABC));
-    ASSERT_EQ(0, mue_pd_full_get_port_config(p_bus_ctrl, 0x0ABC, &word));
-    EXPECT_EQ(0x0ABC, word);
+    server_->SetReplies(LinkServer::InTwoParts);
+    for (int i = 0; i < 5; ++i) {
+        unsigned short word = 0;
+        ASSERT_EQ(0, mue_pd_full_get_port_config(p_bus_ctrl, 0x0ABC, &word));
+        EXPECT_EQ(0x0ABC, word);
+    }
+    EXPECT_FALSE(cch_byte_waiting(0));
 }
 
-TEST_F(SocketLinkTest, LateReplyIsDroppedBeforeTheNextCommand)
+// A link closed half way through a reply: the read fails, the caller's data
+// are left as they were, and the link is known to be gone.
+TEST_F(SocketLinkTest, LinkClosedMidReplyLeavesTheDataAlone)
 {
-    // The late reply (0x1F3F) must not be taken as the answer to a later read.
-    const struct { const char* name; bool commandBetween; } cases[] = {
-        {"late reply there before the next command", false},
-        {"late reply after a command without reply", true},
-    };
-    unsigned long commands = 0;
-    ASSERT_EQ(0, mue_sv_put_device_config(p_bus_ctrl, 0x3F3F));
-    ASSERT_EQ(0, mue_pd_full_put_port_config(p_bus_ctrl, 0x0ABC));
-    commands += 2;
-    for (const auto& c : cases) {
-        MissedReply(LinkServer::Hold, commands++);
-        if (c.commandBetween) {
-            ASSERT_EQ(0, mue_pd_full_put_port_config(p_bus_ctrl, 0x0ABC));
-            server_->WaitForCommands(++commands);
-        }
-        server_->SendHeld();
-        unsigned short word = 0;
-        ASSERT_EQ(0, mue_pd_full_get_port_config(p_bus_ctrl, 0x0ABC, &word)) << c.name;
-        EXPECT_EQ(0x0ABC, word) << c.name;
-        ++commands;
-    }
+    server_->SetReplies(LinkServer::CloseMidReply);
+    unsigned char status = 0x11;
+    unsigned short data[16];
+    std::fill(data, data + 16, 0x5A5A);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(0, mue_pd_full_get_port_data(p_bus_ctrl, 1020, 0, 32, &status, data, nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0x11, status);
+    for (unsigned short word : data)
+        EXPECT_EQ(0x5A5A, word);
+    EXPECT_TRUE(cch_link_lost(0));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ const char kFaultForASecond[] = "4000 port 1010 4 0x100\n4000 port 1804 0 20107\
 // How a run checks that the keys are still answered: screens switched on
 // the window (and the inching speed stepped, which rewrites its file), or
 // the fault acknowledge on the bus.
-enum class KeyCheck { ScreensAndSpeed, Screens, AcknowledgeOnBus };
+enum class KeyCheck { ScreensAndSpeed, Screens };
 
 class FaultRun : public ::testing::Test {
 protected:
@@ -187,18 +187,12 @@ protected:
 
     // Before the first key: the window drawn and settled on the main screen,
     // and either the display's line about a device fault, or the fault
-    // pop-up come over that screen and gone. Garbage from the bus keeps the
-    // window changing: there the window only has to be up.
-    void WaitForTheFault(const std::string& expectedLine, KeyCheck check, testsupport::ScreenKeys& keys)
+    // pop-up come over that screen and gone.
+    void WaitForTheFault(const std::string& expectedLine, testsupport::ScreenKeys& keys)
     {
-        if (check == KeyCheck::AcknowledgeOnBus) {
-            ASSERT_TRUE(WaitFor([this] { return testsupport::WindowSize(display_) == "800x600"; }, 15000))
-                << ReadWholeFile(Out("cabdisplay.out")).substr(0, 3000);
-        } else {
-            ASSERT_TRUE(keys.Settle());
-            EXPECT_EQ(800, keys.Current().width);
-            EXPECT_EQ(600, keys.Current().height);
-        }
+        ASSERT_TRUE(keys.Settle());
+        EXPECT_EQ(800, keys.Current().width);
+        EXPECT_EQ(600, keys.Current().height);
         if (faultForASecond_) {
             const testsupport::Picture mainScreen = keys.Current();
             ASSERT_TRUE(keys.AwaitAnotherScreen(15000)) << "the fault pop-up did not come";
@@ -206,9 +200,7 @@ protected:
             ASSERT_TRUE(keys.Settle());
         } else if (!expectedLine.empty()) {
             EXPECT_TRUE(Prints(expectedLine)) << ReadWholeFile(Out("cabdisplay.out")).substr(0, 3000);
-            if (check != KeyCheck::AcknowledgeOnBus) {
-                ASSERT_TRUE(keys.Settle());
-            }
+            ASSERT_TRUE(keys.Settle());
         }
     }
 
@@ -223,37 +215,27 @@ protected:
     // another screen (with stepSpeed two steps up there, which rewrites the
     // inching speed file, and Enter, which sends the speed on port 301), home
     // to the main screen it started on.
-    // With garbage from the bus, random fault codes keep the fault pop-up
-    // coming back over the screens (and hold the screen keys); there home
-    // is checked on the bus instead: its acknowledge bit on port 301.
     void RunThroughTheFault(const std::string& expectedLine, KeyCheck check = KeyCheck::ScreensAndSpeed)
     {
         StartDisplay();
-        // A poll that tries a dead device holds the keys and the drawing for
-        // its budget (half a second); with a sound device the window settles
-        // as quickly as anywhere (the file faults).
+        // A poll that waits on a silent device holds the keys and the drawing
+        // for its budget; with a sound device the window settles as quickly
+        // as anywhere (the file faults).
         testsupport::ScreenKeys keys(display_, keypad_, Out("cabdisplay.out"), faultForASecond_ ? 400 : 700);
-        WaitForTheFault(expectedLine, check, keys);
+        WaitForTheFault(expectedLine, keys);
         if (HasFatalFailure())
             return;
-        if (check == KeyCheck::AcknowledgeOnBus) {
-            const unsigned char home = kHome;
-            ASSERT_EQ(1, ::write(keypad_, &home, 1));
-            EXPECT_TRUE(WaitFor([this] { return SentOnPort301(0, [](unsigned w) { return (w & 0x80u) != 0; }); },
-                                5000)) << ReadWholeFile(Out("port301.log"));
-        } else {
-            const testsupport::Picture mainScreen = keys.Current();
-            for (int i = 0; i < 5; ++i)
-                ASSERT_TRUE(keys.PressToAnotherScreen(kLeft)) << "left " << i + 1;
-            if (check == KeyCheck::ScreensAndSpeed) {
-                EXPECT_TRUE(keys.PressEachToAChange({kUp, kUp})) << "the set speed stepped up";
-                const unsigned char enter = kEnter;
-                ASSERT_EQ(1, ::write(keypad_, &enter, 1));
-                EXPECT_TRUE(WaitFor([this] { return SentOnPort301(1, [](unsigned w) { return w == 8; }); }, 5000))
-                    << "0.8 km/h in tenths\n" << ReadWholeFile(Out("port301.log"));
-            }
-            EXPECT_TRUE(keys.PressTo(kHome, mainScreen)) << "home leads to the main screen";
+        const testsupport::Picture mainScreen = keys.Current();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(keys.PressToAnotherScreen(kLeft)) << "left " << i + 1;
+        if (check == KeyCheck::ScreensAndSpeed) {
+            EXPECT_TRUE(keys.PressEachToAChange({kUp, kUp})) << "the set speed stepped up";
+            const unsigned char enter = kEnter;
+            ASSERT_EQ(1, ::write(keypad_, &enter, 1));
+            EXPECT_TRUE(WaitFor([this] { return SentOnPort301(1, [](unsigned w) { return w == 8; }); }, 5000))
+                << "0.8 km/h in tenths\n" << ReadWholeFile(Out("port301.log"));
         }
+        EXPECT_TRUE(keys.PressTo(kHome, mainScreen)) << "home leads to the main screen";
         EXPECT_TRUE(Running()) << ReadWholeFile(Out("cabdisplay.out")).substr(0, 3000);
         if (!expectedLine.empty())
             Prints(expectedLine);
@@ -336,7 +318,8 @@ const DeviceFault kDeviceFaults[] = {
     {"ClosingTheLink", {}, "1000 close\n", "TIMEOUT", KeyCheck::Screens},
     {"NeverReady", {"--fault", "never-takes"}, "", "TIMEOUT", KeyCheck::Screens},
     {"NoCardStatusStuckAtFF", {"--fault", "no-card"}, "", "sv_device_config_get=0xFFFF", KeyCheck::Screens},
-    {"GarbageReplies", {"--fault", "garbage"}, "", "check MUE endianness", KeyCheck::AcknowledgeOnBus},
+    // Replies that are noise never prove the stream: no port data is taken.
+    {"GarbageReplies", {"--fault", "garbage"}, "", "MVB reply stream out of step", KeyCheck::Screens},
 };
 
 INSTANTIATE_TEST_SUITE_P(Device, DeviceFaultRun, ::testing::ValuesIn(kDeviceFaults),
