@@ -377,7 +377,8 @@ bool SendNext()
     // Data asked for in an earlier poll are checked before more are read; once
     // the budget is spent or the list is read whole, what this poll read is
     // checked (its reply may come with the next poll).
-    const bool checkNow = poll.stagedCount > 0 && (poll.stagedSince < poll.tick || cch_budget_spent() || poll.roundDone);
+    const bool checkNow = poll.stagedCount > 0 && (poll.stagedSince < poll.tick || cch_budget_spent() || poll.roundDone ||
+                                                   poll.stagedCount == mvb_poll_read_count);
     if (checkNow)
         return SendCheck();
     if (cch_budget_spent() || poll.roundDone)
