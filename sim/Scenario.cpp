@@ -10,6 +10,9 @@
 
 namespace mvbsim {
 
+const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
+                           "forget-on-reopen, stray, close-mid-reply, late:<ms 1-600000>, split:<ms 1-600000>";
+
 namespace {
 
 // Decimal, or hexadecimal after "0x": a leading zero does not make it octal.
@@ -66,11 +69,26 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
     } else if (kind == "fault") {
         mue_sim::MueDevice::Faults probe;
         if (args.size() != 1 || !ApplyFault(args[0], probe)) {
-            error = "fault needs one of none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage";
+            error = std::string("fault needs one of ") + kFaultNames;
             return false;
         }
         event.kind = Event::Fault;
         event.fault = args[0];
+    } else if (kind == "late" || kind == "split") {
+        unsigned long ms = 0;
+        if (args.size() != 1 || !Number(args[0], kLongestReplyDelayMs, ms) || ms == 0) {
+            error = kind + " needs <milliseconds 1-600000>";
+            return false;
+        }
+        event.kind = Event::Fault;
+        event.fault = kind + ":" + std::to_string(ms);
+    } else if (kind == "stray" || kind == "close-mid-reply") {
+        if (!args.empty()) {
+            error = kind + " takes no arguments";
+            return false;
+        }
+        event.kind = Event::Fault;
+        event.fault = kind;
     } else if (kind == "delay") {
         unsigned long ms = 0;
         if (args.size() != 1 || !Number(args[0], kLongestReplyDelayMs, ms)) {
@@ -86,7 +104,7 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
         }
         event.kind = Event::Close;
     } else {
-        error = "unknown event \"" + kind + "\" (port, key, fault, delay, close)";
+        error = "unknown event \"" + kind + "\" (port, key, fault, delay, late, split, stray, close, close-mid-reply)";
         return false;
     }
     return true;
@@ -142,6 +160,16 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "check-unchanged") faults.checkAnswer = Answer::Unchanged;
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
+    else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else if (name == "stray") faults.strayOnce = true;
+    else if (name == "close-mid-reply") faults.cutOnce = true;
+    else if (name.compare(0, 5, "late:") == 0 || name.compare(0, 6, "split:") == 0) {
+        const bool late = name[0] == 'l';
+        unsigned long ms = 0;
+        if (!Number(name.substr(late ? 5 : 6), kLongestReplyDelayMs, ms) || ms == 0)
+            return false;
+        (late ? faults.lateOnceMs : faults.splitOnceMs) = static_cast<unsigned>(ms);
+    }
     else return false;
     return true;
 }
