@@ -237,6 +237,8 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
     const std::size_t count = reply_.size() - before;
     if (count == 0 || !(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
         return;
+    if (faults.oncePort >= 0 && !(command_[0] == 'G' && Address(1) == faults.oncePort))
+        return;
     Slow();
     const long long now = MonotonicMs();
     const std::size_t half = before + count / 2;
@@ -259,6 +261,8 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
         replyReadyAt_.push_back(last);
         faults.strayOnce = false;
     }
+    if (!(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
+        faults.oncePort = -1;
 }
 
 void MueDevice::Answer()

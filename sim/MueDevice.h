@@ -70,6 +70,9 @@ public:
         unsigned splitOnceMs = 0;  // its first half comes, the rest this much later
         bool strayOnce = false;    // one byte nobody asked for follows it (kStrayByte)
         bool cutOnce = false;      // its first half comes, the rest never (the link is closed then)
+        // With a port (0-4095) those four strike the next reply to a
+        // get-port-data of that port instead; -1: the next reply.
+        int oncePort = -1;
         // A new link finds the device as at power-on (ForgetConfiguration);
         // meanwhile a port not configured answers nothing of the bus.
         bool forgetOnReopen = false;

@@ -11,7 +11,8 @@
 namespace mvbsim {
 
 const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
-                           "forget-on-reopen, stray, close-mid-reply, late:<ms 1-600000>, split:<ms 1-600000>";
+                           "forget-on-reopen, stray, close-mid-reply, late:<ms 1-600000>, split:<ms 1-600000> "
+                           "(the last four with @<port 0-4095> or without)";
 
 namespace {
 
@@ -74,21 +75,21 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
         }
         event.kind = Event::Fault;
         event.fault = args[0];
-    } else if (kind == "late" || kind == "split") {
-        unsigned long ms = 0;
-        if (args.size() != 1 || !Number(args[0], kLongestReplyDelayMs, ms) || ms == 0) {
-            error = kind + " needs <milliseconds 1-600000>";
+    } else if (kind == "late" || kind == "split" || kind == "stray" || kind == "close-mid-reply") {
+        // [<ms>] [<port>]: the time for late and split, a port for any.
+        const bool timed = kind == "late" || kind == "split";
+        unsigned long ms = 0, port = 0;
+        const std::size_t given = timed ? 1 : 0;
+        if (args.size() < given || args.size() > given + 1 ||
+            (timed && (!Number(args[0], kLongestReplyDelayMs, ms) || ms == 0)) ||
+            (args.size() > given && !Number(args[given], mue_sim::MueDevice::kPortCount - 1, port))) {
+            error = kind + (timed ? " needs <milliseconds 1-600000> [<port 0-4095>]" : " takes [<port 0-4095>]");
             return false;
         }
         event.kind = Event::Fault;
-        event.fault = kind + ":" + std::to_string(ms);
-    } else if (kind == "stray" || kind == "close-mid-reply") {
-        if (!args.empty()) {
-            error = kind + " takes no arguments";
-            return false;
-        }
-        event.kind = Event::Fault;
-        event.fault = kind;
+        event.fault = kind + (timed ? ":" + std::to_string(ms) : "");
+        if (args.size() > given)
+            event.fault += "@" + std::to_string(port);
     } else if (kind == "delay") {
         unsigned long ms = 0;
         if (args.size() != 1 || !Number(args[0], kLongestReplyDelayMs, ms)) {
@@ -107,6 +108,27 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
         error = "unknown event \"" + kind + "\" (port, key, fault, delay, late, split, stray, close, close-mid-reply)";
         return false;
     }
+    return true;
+}
+
+// The faults that strike one reply: stray, close-mid-reply, late:MS,
+// split:MS, each with "@PORT" or without.
+bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
+{
+    const std::string::size_type at = name.find('@');
+    const std::string fault = name.substr(0, at);
+    unsigned long port = 0, ms = 0;
+    if (at != std::string::npos && !Number(name.substr(at + 1), mue_sim::MueDevice::kPortCount - 1, port))
+        return false;
+    const bool late = fault.compare(0, 5, "late:") == 0, split = fault.compare(0, 6, "split:") == 0;
+    if ((late || split) && (!Number(fault.substr(late ? 5 : 6), kLongestReplyDelayMs, ms) || ms == 0))
+        return false;
+    if (late) faults.lateOnceMs = static_cast<unsigned>(ms);
+    else if (split) faults.splitOnceMs = static_cast<unsigned>(ms);
+    else if (fault == "stray") faults.strayOnce = true;
+    else if (fault == "close-mid-reply") faults.cutOnce = true;
+    else return false;
+    faults.oncePort = at == std::string::npos ? -1 : static_cast<int>(port);
     return true;
 }
 
@@ -161,16 +183,7 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
     else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
-    else if (name == "stray") faults.strayOnce = true;
-    else if (name == "close-mid-reply") faults.cutOnce = true;
-    else if (name.compare(0, 5, "late:") == 0 || name.compare(0, 6, "split:") == 0) {
-        const bool late = name[0] == 'l';
-        unsigned long ms = 0;
-        if (!Number(name.substr(late ? 5 : 6), kLongestReplyDelayMs, ms) || ms == 0)
-            return false;
-        (late ? faults.lateOnceMs : faults.splitOnceMs) = static_cast<unsigned>(ms);
-    }
-    else return false;
+    else return ApplyOnceFault(name, faults);
     return true;
 }
 

@@ -5,23 +5,26 @@
 //                                     check-swapped, check-unchanged,
 //                                     no-card, garbage, forget-on-reopen,
 //                                     stray, close-mid-reply, late:<MS>,
-//                                     split:<MS>
+//                                     split:<MS> (the last four with
+//                                     @<port> or without)
 //   <ms> delay <MS>                   each reply from then on MS milliseconds
 //                                     after its command (0: at once)
-//   <ms> late <MS>                    the next reply MS milliseconds late, the
+//   <ms> late <MS> [<port>]           the next reply MS milliseconds late, the
 //                                     replies after it waiting behind it
-//   <ms> split <MS>                   the next reply in two halves, the second
+//   <ms> split <MS> [<port>]          the next reply in two halves, the second
 //                                     MS milliseconds after the first
-//   <ms> stray                        one byte nobody asked for after the next reply
+//   <ms> stray [<port>]               one byte nobody asked for after the next reply
 //   <ms> close                        the device closes the link
-//   <ms> close-mid-reply              half of the next reply, then the device
+//   <ms> close-mid-reply [<port>]     half of the next reply, then the device
 //                                     closes the link
+//   (with a port: the next reply to a get-port-data of that port)
 // <ms> counts from the display's first port read (its first poll, after the
 // start-up); numbers are decimal or
 // 0x-hexadecimal; '#' starts a comment; blank lines are skipped. Events run
 // in time order (lines with the same time in file order). "late", "split",
-// "stray" and "close-mid-reply" are the faults of those names: each strikes
-// the next reply once. "forget-on-reopen": each new link finds the device
+// "stray" and "close-mid-reply" are the faults late:MS[@PORT],
+// split:MS[@PORT], stray[@PORT] and close-mid-reply[@PORT]: each strikes
+// one reply. "forget-on-reopen": each new link finds the device
 // as at power-on (ports, data memory and configuration forgotten, the
 // published words kept). "fault none" ends the faults, armed ones too, and
 // keeps the reply delay.

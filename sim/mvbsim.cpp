@@ -45,8 +45,9 @@ const char kUsage[] =
     "  --keypad-link PATH  create a keypad pseudo-terminal; PATH becomes a link to it\n"
     "  --fault NAME        no-reply, never-takes, check-swapped, check-unchanged,\n"
     "                      no-card, garbage, forget-on-reopen (a new link finds the\n"
-    "                      device as at power-on); once, on the next reply: stray,\n"
-    "                      close-mid-reply, late:MS, split:MS\n"
+    "                      device as at power-on); once, on the next reply (with\n"
+    "                      @PORT: the next read of that port): stray, close-mid-reply,\n"
+    "                      late:MS, split:MS\n"
     "  --close-after N     close the link once, when N commands have been carried out\n"
     "  --reply-delay MS    a slow device: each reply is sent MS milliseconds after its command\n"
     "                      (a scenario's \"delay\" line changes it)\n";
