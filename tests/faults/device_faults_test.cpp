@@ -217,6 +217,27 @@ TEST(DeviceFaults, RepliesAfterALateOneWaitBehindIt)
     EXPECT_EQ(1u, Sent(device).size());
 }
 
+// With a port, the fault waits for a read of that port: the replies before
+// it are whole and at once.
+TEST(DeviceFaults, FaultOnAPortStrikesTheNextReadOfThatPort)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    ASSERT_TRUE(mvbsim::ApplyFault("split:100@1010", device.faults));
+    device.Feed(kSink1010.data(), kSink1010.size());
+    const Bytes other = {'G', 0x03, 0xF3};
+    for (const Bytes& command : {other, kConfig1010})
+        device.Feed(command.data(), command.size());
+    EXPECT_EQ(Healthy({other, kConfig1010}), Sent(device)) << "a read of 1011 and a configuration read of 1010";
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(17u, Sent(device).size());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_EQ(18u, Sent(device).size());
+    EXPECT_EQ(-1, device.faults.oncePort);
+    device.Feed(other.data(), other.size());
+    EXPECT_EQ(35u, Sent(device).size());
+}
+
 TEST(DeviceFaults, ForgottenConfigurationAnswersNothingOfTheBusUntilConfiguredAgain)
 {
     MueDevice device;
@@ -269,12 +290,14 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
     mvbsim::Scenario scenario;
     std::string error;
     ASSERT_TRUE(mvbsim::ParseScenario("10 late 6000\n20 split 0x14\n30 stray\n40 close-mid-reply\n"
-                                      "50 fault forget-on-reopen\n60 fault late:30000\n",
+                                      "50 fault forget-on-reopen\n60 fault late:30000\n70 late 8000 1020\n"
+                                      "80 stray 0x3FC\n",
                                       scenario, error))
         << error;
-    const char* faults[] = {"late:6000", "split:20", "stray", "close-mid-reply", "forget-on-reopen", "late:30000"};
-    ASSERT_EQ(6u, scenario.events.size());
-    for (std::size_t i = 0; i < 6; ++i) {
+    const char* faults[] = {"late:6000",  "split:20",        "stray",      "close-mid-reply",
+                            "forget-on-reopen", "late:30000", "late:8000@1020", "stray@1020"};
+    ASSERT_EQ(8u, scenario.events.size());
+    for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(mvbsim::Event::Fault, scenario.events[i].kind) << i;
         EXPECT_EQ(faults[i], scenario.events[i].fault) << i;
     }
@@ -283,11 +306,13 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
     set.replyDelayMs = 5;
     for (const char* name : faults)
         ASSERT_TRUE(mvbsim::ApplyFault(name, set)) << name;
-    EXPECT_EQ(30000u, set.lateOnceMs);
+    EXPECT_EQ(8000u, set.lateOnceMs);
     EXPECT_EQ(20u, set.splitOnceMs);
+    EXPECT_EQ(1020, set.oncePort);
     EXPECT_TRUE(set.strayOnce && set.cutOnce && set.forgetOnReopen);
     ASSERT_TRUE(mvbsim::ApplyFault("none", set));
-    EXPECT_TRUE(!set.lateOnceMs && !set.splitOnceMs && !set.strayOnce && !set.cutOnce && !set.forgetOnReopen)
+    EXPECT_TRUE(!set.lateOnceMs && !set.splitOnceMs && !set.strayOnce && !set.cutOnce && !set.forgetOnReopen &&
+                set.oncePort == -1)
         << "none ends the armed faults too";
     EXPECT_EQ(5u, set.replyDelayMs);
 
@@ -295,9 +320,12 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
         {"10 late", "line 1: late needs <milliseconds 1-600000>"},
         {"10 late 0", "line 1: late needs"},
         {"10 late 600001", "line 1: late needs"},
-        {"10 split 5 ms", "line 1: split needs"},
-        {"10 stray 1", "line 1: stray takes no arguments"},
-        {"10 close-mid-reply now", "line 1: close-mid-reply takes no arguments"},
+        {"10 split 5 ms", "line 1: split needs <milliseconds 1-600000> [<port 0-4095>]"},
+        {"10 late 5 4096", "line 1: late needs"},
+        {"10 stray 1 2", "line 1: stray takes [<port 0-4095>]"},
+        {"10 close-mid-reply now", "line 1: close-mid-reply takes [<port 0-4095>]"},
+        {"10 fault stray@", "line 1: fault needs"},
+        {"10 fault none@1", "line 1: fault needs"},
         {"10 fault late:0", "line 1: fault needs one of none,"},
         {"10 fault split:x", "line 1: fault needs"},
         {"10 fault forget", "line 1: fault needs"},
@@ -308,7 +336,8 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
         EXPECT_EQ(0u, error.find(c.error)) << c.text << " -> " << error;
     }
     mvbsim::ParseScenario("1 fault x", scenario, error);
-    for (const char* name : {"forget-on-reopen", "stray", "close-mid-reply", "late:<ms 1-600000>", "split:<ms 1-600000>"})
+    for (const char* name : {"forget-on-reopen", "stray", "close-mid-reply", "late:<ms 1-600000>", "split:<ms 1-600000>",
+                             "@<port 0-4095>"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 
