@@ -70,7 +70,6 @@ void BusLinkRun::SetUp()
 
 void BusLinkRun::TearDown()
 {
-    keys_.reset();
     testsupport::StopProgram(display_);
     testsupport::StopProgram(sim_);
     for (int keypad : keypads_)

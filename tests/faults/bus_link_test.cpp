@@ -2,7 +2,8 @@
 // cabdisplay on an X server of its own against mvbsim, with a
 // pseudo-terminal keypad. After a device that took no bytes or answered
 // later than a transfer's time-out is healthy again, every buffer holds its
-// own port's data; a slow device has every port read; a closed link is
+// own port's data; a slow device has every port read, never holds the main
+// loop more than 100 ms and loses no key of a burst; a closed link is
 // opened again, a dead one costs no processor time; every key byte counts; a
 // keypad line that goes away is found again; and without a named bus the
 // program does not start.
@@ -199,7 +200,7 @@ TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLoses
     }
     ASSERT_TRUE(Keys().PressTo(kHome, screens[0]));
     Write(std::vector<unsigned char>(17, kLeft));
-    EXPECT_TRUE(Keys().AwaitScreen(screens[1], 15000)) << "17 lefts in one write end one right of the main screen";
+    EXPECT_TRUE(Keys().AwaitScreen(screens[1], 6000)) << "17 lefts in one write end one right of the main screen";
     ASSERT_TRUE(Keys().Settle());
     ASSERT_TRUE(Keys().PressTo(kHome, screens[0]));
     // 100 lefts pass the screen eight right five times on the way: the walk
@@ -215,7 +216,7 @@ TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLoses
             since = Clock::now();
         shown = now;
         return shown && Clock::now() - since >= std::chrono::milliseconds(Scaled(stays));
-    }, 40000);
+    }, 20000);
     EXPECT_TRUE(ended) << "100 lefts in one write end eight right of the main screen";
 
     // The ticks of the poll meanwhile.
