@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace mue_sim {
@@ -109,6 +110,17 @@ void MueDevice::WriteData(unsigned char byte)
     }
 }
 
+void MueDevice::ForgetConfiguration()
+{
+    std::memset(config_, 0, sizeof config_);
+    std::memset(configured_, 0, sizeof configured_);
+    std::memset(data_, 0, sizeof data_);
+    deviceConfig_ = 0;
+    baConfig_ = 0;
+    commandLength_ = 0;
+    commandExpected_ = 0;
+}
+
 void MueDevice::DropReplies()
 {
     reply_.clear();
@@ -122,7 +134,9 @@ long MueDevice::NextReplyInMs() const
         return -1;
     const long long readyAt = slow_ ? replyReadyAt_.front() : 0;
     const long long now = readyAt == 0 ? 0 : MonotonicMs();
-    return now >= readyAt ? 0 : static_cast<long>(readyAt - now);
+    if (now >= readyAt)
+        return 0;
+    return readyAt - now > LONG_MAX ? LONG_MAX : static_cast<long>(readyAt - now);
 }
 
 unsigned char MueDevice::ReadData()
@@ -203,6 +217,56 @@ void MueDevice::Execute()
         replyReadyAt_.clear();
         slow_ = false;
     }
+    const std::size_t before = reply_.size();
+    Answer();
+    ApplyOnceFaults(before);
+}
+
+// Marks the ready times of a slow device on every reply byte waiting.
+void MueDevice::Slow()
+{
+    if (!slow_)
+        replyReadyAt_.assign(reply_.size(), 0);
+    slow_ = true;
+}
+
+// The faults that strike the next reply sent, on the reply just queued
+// (the bytes from `before` on); a command without a reply leaves them armed.
+void MueDevice::ApplyOnceFaults(std::size_t before)
+{
+    const std::size_t count = reply_.size() - before;
+    if (count == 0 || !(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
+        return;
+    if (faults.oncePort >= 0 && !(command_[0] == 'G' && Address(1) == faults.oncePort))
+        return;
+    Slow();
+    const long long now = MonotonicMs();
+    const std::size_t half = before + count / 2;
+    if (faults.lateOnceMs) {
+        for (std::size_t i = before; i < reply_.size(); ++i)
+            replyReadyAt_[i] = (replyReadyAt_[i] ? replyReadyAt_[i] : now) + faults.lateOnceMs;
+        faults.lateOnceMs = 0;
+    }
+    if (faults.cutOnce && count >= 2) {
+        std::fill(replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(half), replyReadyAt_.end(), kNever);
+        faults.cutOnce = false;
+    } else if (faults.splitOnceMs && count >= 2) {
+        const long long first = replyReadyAt_[before] ? replyReadyAt_[before] : now;
+        std::fill(replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(half), replyReadyAt_.end(), first + faults.splitOnceMs);
+        faults.splitOnceMs = 0;
+    }
+    if (faults.strayOnce) {
+        const long long last = replyReadyAt_.back();
+        reply_.push_back(kStrayByte);
+        replyReadyAt_.push_back(last);
+        faults.strayOnce = false;
+    }
+    if (!(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
+        faults.oncePort = -1;
+}
+
+void MueDevice::Answer()
+{
     // The 16-bit field after the letter; the one-byte command has none.
     if (faults.noCard) {
         // Nothing answers but the floating bus: 0xFF for every byte read.
@@ -223,7 +287,7 @@ void MueDevice::Execute()
         break;
     }
     case 'I':
-        Reply16(config_[Address(1)]);
+        Reply16(config_[Address(1)]);  // 0 for a port not configured
         break;
     case 'P': {
         const unsigned port = Address(1);
@@ -240,6 +304,14 @@ void MueDevice::Execute()
     case 'G': {
         ++portReads_;
         const unsigned port = Address(1);
+        if (faults.forgetOnReopen && !configured_[port]) {
+            // A port the device does not know: nothing from the bus.
+            Reply8(0x00);
+            for (unsigned w = 0; w < kPortWords; ++w)
+                Reply16(0);
+            Reply16(kNeverRefreshed);
+            break;
+        }
         Reply8(PortStatus(port));
         for (unsigned w = 0; w < kPortWords; ++w)
             Reply16(PortWord(port, w));

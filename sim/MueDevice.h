@@ -17,6 +17,7 @@
 //   dev.PortWord(301, 3);                // what the display wrote to its source port
 //   dev.Frames();                        // every command received, as bytes
 //   dev.faults.noReply = true;           // the next commands time out
+//   dev.faults.lateOnceMs = 6000;        // the next reply 6 s late, the rest behind it
 #ifndef CABDISPLAY_SIM_MUEDEVICE_H
 #define CABDISPLAY_SIM_MUEDEVICE_H
 
@@ -64,7 +65,21 @@ public:
         // A slow device: each reply becomes readable this many milliseconds
         // (monotonic clock) after its command was carried out; 0: at once.
         unsigned replyDelayMs = 0;
+        // Once each, on the next reply the device sends (cleared as it does):
+        unsigned lateOnceMs = 0;   // it comes this much later; the replies after it wait behind it
+        unsigned splitOnceMs = 0;  // its first half comes, the rest this much later
+        bool strayOnce = false;    // one byte nobody asked for follows it (kStrayByte)
+        bool cutOnce = false;      // its first half comes, the rest never (the link is closed then)
+        // With a port (0-4095) those four strike the next reply to a
+        // get-port-data of that port instead; -1: the next reply.
+        int oncePort = -1;
+        // A new link finds the device as at power-on (ForgetConfiguration);
+        // meanwhile a port not configured answers nothing of the bus.
+        bool forgetOnReopen = false;
     };
+
+    // The byte that a stray-byte fault sends: neither 0x00 nor 0xFF.
+    static constexpr unsigned char kStrayByte = 0xA5;
 
     typedef std::vector<unsigned char> Frame;
     // Called for every word of a port's data memory that a put-port-data
@@ -96,6 +111,14 @@ public:
     long NextReplyInMs() const;
     // Forgets the replies not yet taken (the link they were owed on is gone).
     void DropReplies();
+    // The first half of a cut reply has been taken and the rest will never
+    // come: the link is to be closed.
+    bool ReplyCut() const { return slow_ && !reply_.empty() && replyReadyAt_.front() == kNever; }
+
+    // The device as at power-on but for the bus: every port configuration,
+    // port data memory, the device and bus-administrator configuration and
+    // any partial command are forgotten; words published on sink ports stay.
+    void ForgetConfiguration();
 
     // --- ports ---
     // Sets a word that a bus unit publishes on a sink port (word 0..15, high
@@ -121,7 +144,12 @@ public:
     Faults faults;
 
 private:
+    static constexpr long long kNever = 0x7FFFFFFFFFFFFFFFll;  // ready time of a reply's lost rest
+
     void Execute();
+    void Answer();
+    void Slow();
+    void ApplyOnceFaults(std::size_t before);
     void PushReply(unsigned char byte)
     {
         reply_.push_back(byte);

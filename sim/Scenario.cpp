@@ -10,6 +10,10 @@
 
 namespace mvbsim {
 
+const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
+                           "forget-on-reopen, stray, close-mid-reply, late:<ms 1-600000>, split:<ms 1-600000> "
+                           "(the last four with @<port 0-4095> or without)";
+
 namespace {
 
 // Decimal, or hexadecimal after "0x": a leading zero does not make it octal.
@@ -66,11 +70,26 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
     } else if (kind == "fault") {
         mue_sim::MueDevice::Faults probe;
         if (args.size() != 1 || !ApplyFault(args[0], probe)) {
-            error = "fault needs one of none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage";
+            error = std::string("fault needs one of ") + kFaultNames;
             return false;
         }
         event.kind = Event::Fault;
         event.fault = args[0];
+    } else if (kind == "late" || kind == "split" || kind == "stray" || kind == "close-mid-reply") {
+        // [<ms>] [<port>]: the time for late and split, a port for any.
+        const bool timed = kind == "late" || kind == "split";
+        unsigned long ms = 0, port = 0;
+        const std::size_t given = timed ? 1 : 0;
+        if (args.size() < given || args.size() > given + 1 ||
+            (timed && (!Number(args[0], kLongestReplyDelayMs, ms) || ms == 0)) ||
+            (args.size() > given && !Number(args[given], mue_sim::MueDevice::kPortCount - 1, port))) {
+            error = kind + (timed ? " needs <milliseconds 1-600000> [<port 0-4095>]" : " takes [<port 0-4095>]");
+            return false;
+        }
+        event.kind = Event::Fault;
+        event.fault = kind + (timed ? ":" + std::to_string(ms) : "");
+        if (args.size() > given)
+            event.fault += "@" + std::to_string(port);
     } else if (kind == "delay") {
         unsigned long ms = 0;
         if (args.size() != 1 || !Number(args[0], kLongestReplyDelayMs, ms)) {
@@ -86,9 +105,30 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
         }
         event.kind = Event::Close;
     } else {
-        error = "unknown event \"" + kind + "\" (port, key, fault, delay, close)";
+        error = "unknown event \"" + kind + "\" (port, key, fault, delay, late, split, stray, close, close-mid-reply)";
         return false;
     }
+    return true;
+}
+
+// The faults that strike one reply: stray, close-mid-reply, late:MS,
+// split:MS, each with "@PORT" or without.
+bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
+{
+    const std::string::size_type at = name.find('@');
+    const std::string fault = name.substr(0, at);
+    unsigned long port = 0, ms = 0;
+    if (at != std::string::npos && !Number(name.substr(at + 1), mue_sim::MueDevice::kPortCount - 1, port))
+        return false;
+    const bool late = fault.compare(0, 5, "late:") == 0, split = fault.compare(0, 6, "split:") == 0;
+    if ((late || split) && (!Number(fault.substr(late ? 5 : 6), kLongestReplyDelayMs, ms) || ms == 0))
+        return false;
+    if (late) faults.lateOnceMs = static_cast<unsigned>(ms);
+    else if (split) faults.splitOnceMs = static_cast<unsigned>(ms);
+    else if (fault == "stray") faults.strayOnce = true;
+    else if (fault == "close-mid-reply") faults.cutOnce = true;
+    else return false;
+    faults.oncePort = at == std::string::npos ? -1 : static_cast<int>(port);
     return true;
 }
 
@@ -142,7 +182,8 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "check-unchanged") faults.checkAnswer = Answer::Unchanged;
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
-    else return false;
+    else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else return ApplyOnceFault(name, faults);
     return true;
 }
 

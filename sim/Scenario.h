@@ -3,15 +3,31 @@
 //   <ms> key <byte> [<byte>...]       bytes sent on the keypad line
 //   <ms> fault <name>                 none, no-reply, never-takes,
 //                                     check-swapped, check-unchanged,
-//                                     no-card, garbage
+//                                     no-card, garbage, forget-on-reopen,
+//                                     stray, close-mid-reply, late:<MS>,
+//                                     split:<MS> (the last four with
+//                                     @<port> or without)
 //   <ms> delay <MS>                   each reply from then on MS milliseconds
 //                                     after its command (0: at once)
+//   <ms> late <MS> [<port>]           the next reply MS milliseconds late, the
+//                                     replies after it waiting behind it
+//   <ms> split <MS> [<port>]          the next reply in two halves, the second
+//                                     MS milliseconds after the first
+//   <ms> stray [<port>]               one byte nobody asked for after the next reply
 //   <ms> close                        the device closes the link
+//   <ms> close-mid-reply [<port>]     half of the next reply, then the device
+//                                     closes the link
+//   (with a port: the next reply to a get-port-data of that port)
 // <ms> counts from the display's first port read (its first poll, after the
 // start-up); numbers are decimal or
 // 0x-hexadecimal; '#' starts a comment; blank lines are skipped. Events run
-// in time order (lines with the same time in file order). "fault none" ends
-// the faults and keeps the reply delay.
+// in time order (lines with the same time in file order). "late", "split",
+// "stray" and "close-mid-reply" are the faults late:MS[@PORT],
+// split:MS[@PORT], stray[@PORT] and close-mid-reply[@PORT]: each strikes
+// one reply. "forget-on-reopen": each new link finds the device
+// as at power-on (ports, data memory and configuration forgotten, the
+// published words kept). "fault none" ends the faults, armed ones too, and
+// keeps the reply delay.
 #ifndef CABDISPLAY_SIM_SCENARIO_H
 #define CABDISPLAY_SIM_SCENARIO_H
 
@@ -22,11 +38,15 @@
 
 namespace mvbsim {
 
-// The longest reply delay a scenario or --reply-delay sets.
+// The longest reply delay a scenario or --reply-delay sets (and the longest
+// late or split reply).
 const unsigned long kLongestReplyDelayMs = 600000;
 
+// The fault names ApplyFault knows, as the error lines list them.
+extern const char kFaultNames[];
+
 struct Event {
-    enum Kind { Word, Keys, Fault, Delay, Close };
+    enum Kind { Word, Keys, Fault, Delay, Close };  // late, split, stray, close-mid-reply: Fault
     unsigned long atMs = 0;
     Kind kind = Word;
     unsigned port = 0, word = 0;
@@ -44,8 +64,9 @@ struct Scenario {
 bool ParseScenario(const std::string& text, Scenario& scenario, std::string& error);
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error);
 
-// Sets the device faults for a fault name; false for an unknown name. "none"
-// clears every fault but the reply delay.
+// Sets the device faults for a fault name; false for an unknown name (or a
+// late:/split: time outside 1-600000). "none" clears every fault but the
+// reply delay.
 bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults);
 
 }  // namespace mvbsim

@@ -7,6 +7,7 @@
 #include "Scenario.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +33,21 @@ void OnStop(int)
 
 const char kUsage[] =
     "usage: mvbsim --socket PATH [--scenario FILE] [--log FILE] [--frames FILE]\n"
-    "              [--keypad-link PATH] [--fault NAME]... [--close-after N]\n"
-    "              [--reply-delay MS]\n"
+    "              [--frames-times] [--keypad-link PATH] [--fault NAME]...\n"
+    "              [--close-after N] [--reply-delay MS]\n"
     "  --socket PATH       Unix socket to listen on (the display: CABDISPLAY_MVB=sim:PATH)\n"
     "  --scenario FILE     timed sink-port words, keypad bytes, faults (see the README)\n"
     "  --log FILE          changes of source port 301 (default: standard output)\n"
     "  --frames FILE       every command received, one line of hex bytes each\n"
+    "  --frames-times      each line of the frames file begins with the monotonic time\n"
+    "                      (ms) it was received; \"<ms> open\" and \"<ms> closed\" lines\n"
+    "                      mark the link's openings and closings\n"
     "  --keypad-link PATH  create a keypad pseudo-terminal; PATH becomes a link to it\n"
     "  --fault NAME        no-reply, never-takes, check-swapped, check-unchanged,\n"
-    "                      no-card or garbage\n"
+    "                      no-card, garbage, forget-on-reopen (a new link finds the\n"
+    "                      device as at power-on); once, on the next reply (with\n"
+    "                      @PORT: the next read of that port): stray, close-mid-reply,\n"
+    "                      late:MS, split:MS\n"
     "  --close-after N     close the link once, when N commands have been carried out\n"
     "  --reply-delay MS    a slow device: each reply is sent MS milliseconds after its command\n"
     "                      (a scenario's \"delay\" line changes it)\n";
@@ -50,6 +57,7 @@ struct Options {
     std::vector<std::string> faults;
     unsigned long closeAfter = 0;  // 0: never
     unsigned replyDelayMs = 0;
+    bool framesTimes = false;
 };
 
 // A whole decimal number up to max; false for anything else.
@@ -65,6 +73,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--frames-times") {
+            options.framesTimes = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -147,11 +159,23 @@ void SendAll(int fd, const unsigned char* bytes, std::size_t count)
     }
 }
 
-void WriteFrames(mue_sim::MueDevice& device, std::FILE* out)
+// Monotonic time as the frames file gives it: milliseconds, to the microsecond.
+void WriteTime(std::FILE* out)
+{
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::fprintf(out, "%lld.%03lld ", us / 1000, us % 1000);
+}
+
+// The frames received since the last call, each on a line (after its time
+// when `times`).
+void WriteFrames(mue_sim::MueDevice& device, std::FILE* out, bool times)
 {
     if (!out)
         return;
     for (const mue_sim::MueDevice::Frame& frame : device.Frames()) {
+        if (times)
+            WriteTime(out);
         for (std::size_t i = 0; i < frame.size(); ++i)
             std::fprintf(out, i ? " %02X" : "%02X", frame[i]);
         std::fputc('\n', out);
@@ -171,6 +195,7 @@ private:
     void Serve();
     void SendReplies();
     void Drop();
+    void LinkLine(const char* what);
     void ApplyDue();
     void Apply(const mvbsim::Event& event);
     int WaitMs() const;
@@ -226,7 +251,7 @@ int Simulator::Run()
         ApplyDue();
         std::fflush(log_);
     }
-    WriteFrames(device_, frames_);
+    WriteFrames(device_, frames_, options_.framesTimes);
     Drop();
     ::close(listenFd_);
     ::unlink(options_.socketPath.c_str());
@@ -256,8 +281,22 @@ void Simulator::Accept()
         Drop();  // one display at a time: a display that connects anew replaces the old link
     clientFd_ = fd;
     JoinDisplayProcessor(fd);
+    if (device_.faults.forgetOnReopen)
+        device_.ForgetConfiguration();
+    LinkLine("open");
     std::printf("mvbsim: display connected\n");
     std::fflush(stdout);
+}
+
+// A line of the frames file (with --frames-times) on the link opened or closed.
+void Simulator::LinkLine(const char* what)
+{
+    if (!frames_ || !options_.framesTimes)
+        return;
+    WriteFrames(device_, frames_, true);
+    WriteTime(frames_);
+    std::fprintf(frames_, "%s\n", what);
+    std::fflush(frames_);
 }
 
 void Simulator::Serve()
@@ -277,8 +316,8 @@ void Simulator::Serve()
         std::printf("mvbsim: scenario started\n");
         std::fflush(stdout);
     }
+    WriteFrames(device_, frames_, options_.framesTimes);
     SendReplies();
-    WriteFrames(device_, frames_);
     if (frames_)
         std::fflush(frames_);
     if (options_.closeAfter && !closedAfter_ && device_.CommandCount() >= options_.closeAfter) {
@@ -296,12 +335,19 @@ void Simulator::SendReplies()
     std::size_t taken;
     while ((taken = device_.TakeReply(reply, sizeof reply)) > 0)
         SendAll(clientFd_, reply, taken);
+    if (device_.ReplyCut()) {
+        std::printf("mvbsim: link closed mid-reply\n");
+        std::fflush(stdout);
+        Drop();
+    }
 }
 
 void Simulator::Drop()
 {
-    if (clientFd_ >= 0)
+    if (clientFd_ >= 0) {
         ::close(clientFd_);
+        LinkLine("closed");
+    }
     clientFd_ = -1;
     device_.DropReplies();
     if (frames_)

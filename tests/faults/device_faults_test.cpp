@@ -1,12 +1,24 @@
 // The device model's fault modes that the whole-program fault runs use: no
-// card (registers stuck at 0xFF, commands lost) and garbage replies.
+// card (registers stuck at 0xFF, commands lost), garbage replies, a reply
+// late, in two parts, followed by a stray byte or cut off with the link, and
+// a device that forgets its configuration on a new link; and the same
+// faults as mvbsim sends them over its socket.
 #include <gtest/gtest.h>
 
 #include "MueDevice.h"
+#include "ProgramSupport.h"
 #include "Scenario.h"
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +91,438 @@ TEST(DeviceFaults, ScenarioNamesTheNewFaults)
         << error;
     ASSERT_EQ(3u, scenario.events.size());
     EXPECT_EQ("no-card", scenario.events[0].fault);
+}
+
+typedef std::vector<unsigned char> Bytes;
+typedef std::chrono::steady_clock Clock;
+
+const Bytes kGet1010 = {'G', 0x03, 0xF2};
+const Bytes kConfig1010 = {'I', 0x03, 0xF2};
+const Bytes kSink1010 = {'H', 0x33, 0xF2};  // a 16-byte sink at 1010
+
+long MsSince(Clock::time_point from)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
+}
+
+// What the device sends by now.
+Bytes Sent(MueDevice& device)
+{
+    Bytes bytes(256);
+    bytes.resize(device.TakeReply(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// The reply of a healthy device to the same commands.
+Bytes Healthy(const std::vector<Bytes>& commands)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kSink1010.data(), kSink1010.size());
+    for (const Bytes& command : commands)
+        device.Feed(command.data(), command.size());
+    return Sent(device);
+}
+
+// A fault that strikes the next reply once: what comes of a get-port-data
+// at once, and of the rest (and after how long; -1: never).
+struct OnceFault {
+    const char* name;
+    const char* fault;  // as --fault or a scenario's fault line names it
+    std::size_t atOnce;
+    long restAfterMs;
+    std::size_t rest;
+};
+
+class OnceFaultOnTheModel : public ::testing::TestWithParam<OnceFault> {};
+
+// A command without a reply leaves the fault armed; the next reply gets it,
+// the one after is whole and at once again; healthy bytes but for the stray
+// one, in order.
+TEST_P(OnceFaultOnTheModel, StrikesTheNextReplyOnce)
+{
+    const OnceFault& c = GetParam();
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    ASSERT_TRUE(mvbsim::ApplyFault(c.fault, device.faults));
+    device.Feed(kSink1010.data(), kSink1010.size());
+    const Clock::time_point sent = Clock::now();
+    device.Feed(kGet1010.data(), kGet1010.size());
+    Bytes got = Sent(device);
+    EXPECT_EQ(c.atOnce, got.size());
+    if (c.restAfterMs < 0) {
+        EXPECT_TRUE(device.ReplyCut()) << "the rest never comes: the link is to be closed";
+        EXPECT_FALSE(device.ReplyWaiting());
+        device.DropReplies();
+        EXPECT_FALSE(device.ReplyCut());
+        EXPECT_EQ(-1, device.NextReplyInMs());
+    } else if (c.rest > 0) {
+        EXPECT_FALSE(device.ReplyCut());
+        EXPECT_GT(device.NextReplyInMs(), c.restAfterMs / 2);
+        EXPECT_LE(device.NextReplyInMs(), c.restAfterMs);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+        EXPECT_GE(MsSince(sent), c.restAfterMs);
+        const Bytes rest = Sent(device);
+        EXPECT_EQ(c.rest, rest.size());
+        got.insert(got.end(), rest.begin(), rest.end());
+    }
+    Bytes expected = Healthy({kGet1010});
+    if (c.restAfterMs < 0)
+        expected.resize(c.atOnce);
+    if (std::string(c.fault) == "stray") {
+        expected.push_back(MueDevice::kStrayByte);
+        EXPECT_NE(0x00, MueDevice::kStrayByte);
+        EXPECT_NE(0xFF, MueDevice::kStrayByte);
+    }
+    EXPECT_EQ(expected, got);
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(Healthy({kGet1010}), Sent(device)) << "once only";
+}
+
+const OnceFault kOnceFaults[] = {
+    {"Late", "late:300", 0, 300, 35},
+    {"Split", "split:200", 17, 200, 18},
+    {"Stray", "stray", 36, 0, 0},
+    {"CloseMidReply", "close-mid-reply", 17, -1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(DeviceFaults, OnceFaultOnTheModel, ::testing::ValuesIn(kOnceFaults), testsupport::CaseName());
+
+// The replies after a late one wait behind it and come in order, and a
+// reply delay the device has goes on.
+TEST(DeviceFaults, RepliesAfterALateOneWaitBehindIt)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.faults.lateOnceMs = 300;
+    device.Feed(kSink1010.data(), kSink1010.size());
+    const Clock::time_point sent = Clock::now();
+    for (const Bytes& command : {kGet1010, kConfig1010, kGet1010})
+        device.Feed(command.data(), command.size());
+    EXPECT_TRUE(Sent(device).empty()) << "nothing overtakes the late reply";
+    EXPECT_EQ(0u, device.faults.lateOnceMs);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_GE(MsSince(sent), 300);
+    EXPECT_EQ(Healthy({kGet1010, kConfig1010, kGet1010}), Sent(device)) << "all three, in order";
+
+    device.faults.replyDelayMs = 50;
+    device.faults.splitOnceMs = 100;
+    const Clock::time_point slow = Clock::now();
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_GE(MsSince(slow), 50);
+    EXPECT_EQ(1u, Sent(device).size());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_GE(MsSince(slow), 150) << "the second part after the first one's time";
+    EXPECT_EQ(1u, Sent(device).size());
+}
+
+// With a port, the fault waits for a read of that port: the replies before
+// it are whole and at once.
+TEST(DeviceFaults, FaultOnAPortStrikesTheNextReadOfThatPort)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    ASSERT_TRUE(mvbsim::ApplyFault("split:100@1010", device.faults));
+    device.Feed(kSink1010.data(), kSink1010.size());
+    const Bytes other = {'G', 0x03, 0xF3};
+    for (const Bytes& command : {other, kConfig1010})
+        device.Feed(command.data(), command.size());
+    EXPECT_EQ(Healthy({other, kConfig1010}), Sent(device)) << "a read of 1011 and a configuration read of 1010";
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(17u, Sent(device).size());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_EQ(18u, Sent(device).size());
+    EXPECT_EQ(-1, device.faults.oncePort);
+    device.Feed(other.data(), other.size());
+    EXPECT_EQ(35u, Sent(device).size());
+}
+
+TEST(DeviceFaults, ForgottenConfigurationAnswersNothingOfTheBusUntilConfiguredAgain)
+{
+    MueDevice device;
+    ASSERT_TRUE(mvbsim::ApplyFault("forget-on-reopen", device.faults));
+    device.SetSinkWord(1010, 0, 0x1234);
+    const Bytes commands[] = {kSink1010, {'H', 0x81, 0x2D}, {'C', 0xD0, 0x99}, {'A', 0x12, 0x34}};
+    for (const Bytes& command : commands)
+        device.Feed(command.data(), command.size());
+    Bytes put301 = {'P', 0x01, 0x2D, 0xAB, 0xCD};
+    put301.resize(35, 0);
+    device.Feed(put301.data(), put301.size());
+    const Bytes healthy = Healthy({kGet1010});
+    device.Feed(kGet1010.data(), kGet1010.size());
+    ASSERT_EQ(healthy, Sent(device));
+    const unsigned char half[] = {'G', 0x03};  // a command cut off with the old link
+    device.Feed(half, sizeof half);
+
+    device.ForgetConfiguration();
+    EXPECT_FALSE(device.PortConfigured(1010));
+    EXPECT_FALSE(device.PortConfigured(301));
+    EXPECT_EQ(0, device.DeviceConfig());
+    EXPECT_EQ(0, device.BaConfig());
+    EXPECT_EQ(0, device.PortWord(301, 0)) << "data memory forgotten";
+    device.Feed(kConfig1010.data(), kConfig1010.size());  // a whole command: the half one is gone
+    EXPECT_EQ(Bytes({0x00, 0x00}), Sent(device)) << "get-port-config of a port not configured";
+    device.Feed(kGet1010.data(), kGet1010.size());
+    Bytes nothing(35, 0x00);
+    nothing[33] = nothing[34] = 0xFF;  // never refreshed
+    EXPECT_EQ(nothing, Sent(device)) << "the published word is not answered while the port is not configured";
+
+    device.Feed(kSink1010.data(), kSink1010.size());
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(healthy, Sent(device)) << "the bus kept publishing: configured again, the port answers it";
+}
+
+TEST(DeviceFaults, WithoutTheForgetFaultAPortNotConfiguredStillAnswersThePublishedWords)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kGet1010.data(), kGet1010.size());
+    const Bytes reply = Sent(device);
+    ASSERT_EQ(35u, reply.size());
+    EXPECT_EQ(0x12, reply[1]);
+    EXPECT_EQ(0x34, reply[2]);
+    EXPECT_EQ(0x00, reply[33]) << "fresh";
+}
+
+TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
+{
+    mvbsim::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(mvbsim::ParseScenario("10 late 6000\n20 split 0x14\n30 stray\n40 close-mid-reply\n"
+                                      "50 fault forget-on-reopen\n60 fault late:30000\n70 late 8000 1020\n"
+                                      "80 stray 0x3FC\n",
+                                      scenario, error))
+        << error;
+    const char* faults[] = {"late:6000",  "split:20",        "stray",      "close-mid-reply",
+                            "forget-on-reopen", "late:30000", "late:8000@1020", "stray@1020"};
+    ASSERT_EQ(8u, scenario.events.size());
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(mvbsim::Event::Fault, scenario.events[i].kind) << i;
+        EXPECT_EQ(faults[i], scenario.events[i].fault) << i;
+    }
+
+    MueDevice::Faults set;
+    set.replyDelayMs = 5;
+    for (const char* name : faults)
+        ASSERT_TRUE(mvbsim::ApplyFault(name, set)) << name;
+    EXPECT_EQ(8000u, set.lateOnceMs);
+    EXPECT_EQ(20u, set.splitOnceMs);
+    EXPECT_EQ(1020, set.oncePort);
+    EXPECT_TRUE(set.strayOnce && set.cutOnce && set.forgetOnReopen);
+    ASSERT_TRUE(mvbsim::ApplyFault("none", set));
+    EXPECT_TRUE(!set.lateOnceMs && !set.splitOnceMs && !set.strayOnce && !set.cutOnce && !set.forgetOnReopen &&
+                set.oncePort == -1)
+        << "none ends the armed faults too";
+    EXPECT_EQ(5u, set.replyDelayMs);
+
+    const struct { const char* text; const char* error; } bad[] = {
+        {"10 late", "line 1: late needs <milliseconds 1-600000>"},
+        {"10 late 0", "line 1: late needs"},
+        {"10 late 600001", "line 1: late needs"},
+        {"10 split 5 ms", "line 1: split needs <milliseconds 1-600000> [<port 0-4095>]"},
+        {"10 late 5 4096", "line 1: late needs"},
+        {"10 stray 1 2", "line 1: stray takes [<port 0-4095>]"},
+        {"10 close-mid-reply now", "line 1: close-mid-reply takes [<port 0-4095>]"},
+        {"10 fault stray@", "line 1: fault needs"},
+        {"10 fault none@1", "line 1: fault needs"},
+        {"10 fault late:0", "line 1: fault needs one of none,"},
+        {"10 fault split:x", "line 1: fault needs"},
+        {"10 fault forget", "line 1: fault needs"},
+        {"10 jam", "line 1: unknown event \"jam\" (port, key, fault, delay, late, split, stray, close, close-mid-reply)"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(mvbsim::ParseScenario(c.text, scenario, error)) << c.text;
+        EXPECT_EQ(0u, error.find(c.error)) << c.text << " -> " << error;
+    }
+    mvbsim::ParseScenario("1 fault x", scenario, error);
+    for (const char* name : {"forget-on-reopen", "stray", "close-mid-reply", "late:<ms 1-600000>", "split:<ms 1-600000>",
+                             "@<port 0-4095>"})
+        EXPECT_NE(std::string::npos, error.find(name)) << error;
+}
+
+// --- the same faults from mvbsim, over its socket ---
+
+class MvbsimSocket : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Close();
+        testsupport::StopProgram(sim_);
+    }
+    void Start(const std::string& scenario, const std::vector<std::string>& extra = {})
+    {
+        dir_.WriteFile(dir_.path() + "/scenario.scn", scenario);
+        std::vector<std::string> args = {MVBSIM_BIN, "--socket", Path("sim.sock"), "--scenario", Path("scenario.scn"),
+                                         "--frames", Path("frames.txt"), "--frames-times", "--log", Path("port301.log")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ::unlink(Path("mvbsim.out").c_str());  // not the words of an mvbsim before
+        sim_ = testsupport::StartProgram(args, {}, Path("mvbsim.out"), dir_.path());
+        ASSERT_TRUE(testsupport::WaitFor([this] { return Said("listening"); }, 5000)) << dir_.ReadFile(Path("mvbsim.out"));
+    }
+    std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+    bool Said(const std::string& words) const { return dir_.ReadFile(Path("mvbsim.out")).find(words) != std::string::npos; }
+
+    void Connect()
+    {
+        Close();
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address;
+        std::memset(&address, 0, sizeof address);
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, Path("sim.sock").c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(0, ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address)) << std::strerror(errno);
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    void Send(const Bytes& command)
+    {
+        ASSERT_EQ(static_cast<ssize_t>(command.size()), ::send(fd_, command.data(), command.size(), MSG_NOSIGNAL));
+    }
+    // The parts of a reply as they arrive: up to `count` bytes in all, until
+    // the link closes or nothing more comes for `quietMs`.
+    struct Part {
+        Bytes bytes;
+        long atMs;  // after the command
+    };
+    std::vector<Part> Receive(std::size_t count, int quietMs, bool& closed)
+    {
+        std::vector<Part> parts;
+        closed = false;
+        const Clock::time_point sent = Clock::now();
+        for (std::size_t got = 0; got < count;) {
+            pollfd p = {fd_, POLLIN, 0};
+            if (::poll(&p, 1, testsupport::Scaled(quietMs)) <= 0)
+                break;
+            unsigned char bytes[64];
+            const ssize_t n = ::recv(fd_, bytes, sizeof bytes, 0);
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            parts.push_back({Bytes(bytes, bytes + n), MsSince(sent)});
+            got += static_cast<std::size_t>(n);
+        }
+        return parts;
+    }
+    // The first get-port-data starts the scenario's clock: then its events
+    // at 0 ms are in force.
+    void StartTheClock()
+    {
+        Send({'G', 0x00, 0x00});
+        bool closed = false;
+        ASSERT_EQ(35u, Joined(Receive(35, 2000, closed)).size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    static Bytes Joined(const std::vector<Part>& parts)
+    {
+        Bytes all;
+        for (const Part& part : parts)
+            all.insert(all.end(), part.bytes.begin(), part.bytes.end());
+        return all;
+    }
+
+    testsupport::TempWorkDir dir_;
+    pid_t sim_ = -1;
+    int fd_ = -1;
+};
+
+// A fault at 0 ms strikes the reply to the first command after the
+// scenario's start.
+TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
+{
+    const struct {
+        const char* event;
+        std::size_t firstPart;  // bytes of the first part
+        long restAfterMs;       // the rest comes at least this long after the first part; -1: the link closes
+        std::size_t total;
+    } cases[] = {
+        {"late 300", 35, 0, 35},
+        {"split 200", 17, 200, 35},
+        {"stray", 36, 0, 36},
+        {"close-mid-reply", 17, -1, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        Start(std::string("0 port 1010 0 0x1234\n0 ") + c.event + "\n");
+        Connect();
+        Send(kSink1010);
+        StartTheClock();
+        Send(kGet1010);
+        bool closed = false;
+        const std::vector<Part> parts = Receive(c.total + 1, 1000, closed);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(c.firstPart, parts[0].bytes.size());
+        if (c.restAfterMs > 0) {
+            ASSERT_EQ(2u, parts.size()) << "two parts that arrive apart";
+            EXPECT_GE(parts[1].atMs - parts[0].atMs, c.restAfterMs - 1);
+        } else if (std::string(c.event) == "late 300") {
+            EXPECT_GE(parts[0].atMs, 299);
+        }
+        EXPECT_EQ(c.restAfterMs < 0, closed);
+        Bytes expected = Healthy({kGet1010});
+        if (c.restAfterMs < 0)
+            expected.resize(c.firstPart);
+        if (c.total == 36)
+            expected.push_back(MueDevice::kStrayByte);
+        EXPECT_EQ(expected, Joined(parts));
+        if (c.restAfterMs < 0) {
+            EXPECT_TRUE(testsupport::WaitFor([this] { return Said("link closed mid-reply"); }, 2000));
+        }
+        Close();
+        testsupport::StopProgram(sim_);
+        sim_ = -1;
+    }
+}
+
+TEST_F(MvbsimSocket, DeviceForgetsItsConfigurationOnANewLink)
+{
+    Start("0 port 1010 0 0x1234\n", {"--fault", "forget-on-reopen"});
+    Connect();
+    StartTheClock();
+    Send(kSink1010);
+    Send(kConfig1010);
+    bool closed = false;
+    EXPECT_EQ(Bytes({0x33, 0xF2}), Joined(Receive(2, 2000, closed)));
+    Send(kGet1010);
+    EXPECT_EQ(Healthy({kGet1010}), Joined(Receive(35, 2000, closed)));
+
+    Connect();  // the link opened again
+    Send(kConfig1010);
+    EXPECT_EQ(Bytes({0x00, 0x00}), Joined(Receive(2, 2000, closed)));
+    Send(kGet1010);
+    Bytes nothing(35, 0x00);
+    nothing[33] = nothing[34] = 0xFF;
+    EXPECT_EQ(nothing, Joined(Receive(35, 2000, closed)));
+    Send(kSink1010);
+    Send(kGet1010);
+    EXPECT_EQ(Healthy({kGet1010}), Joined(Receive(35, 2000, closed)));
+
+    // The frames file with its times: the link's openings and closings
+    // between the commands, in order.
+    Close();
+    ASSERT_TRUE(testsupport::WaitFor([this] {
+        const std::string frames = dir_.ReadFile(Path("frames.txt"));
+        return testsupport::CountOf(frames, " closed\n") == 2;
+    }, 2000)) << dir_.ReadFile(Path("frames.txt"));
+    std::istringstream frames(dir_.ReadFile(Path("frames.txt")));
+    std::vector<std::string> lines;
+    double last = 0;
+    for (std::string line; std::getline(frames, line);) {
+        double ms = 0;
+        char rest[128] = {};
+        ASSERT_EQ(2, std::sscanf(line.c_str(), "%lf %127[^\n]", &ms, rest)) << line;
+        EXPECT_GE(ms, last) << line;
+        last = ms;
+        lines.push_back(rest);
+    }
+    const std::vector<std::string> expected = {"open",     "47 00 00", "48 33 F2", "49 03 F2", "47 03 F2", "closed",
+                                               "open",     "49 03 F2", "47 03 F2", "48 33 F2", "47 03 F2", "closed"};
+    EXPECT_EQ(expected, lines);
 }
 
 }  // namespace

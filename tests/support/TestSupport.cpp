@@ -4,6 +4,7 @@
 
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -89,6 +90,18 @@ std::string ReadWholeFile(const std::string& path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::string ReadFileHead(const std::string& path, std::size_t bound)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string bytes;
+    char block[65536];
+    while (in && bytes.size() < bound) {
+        in.read(block, static_cast<std::streamsize>(std::min(sizeof block, bound - bytes.size())));
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& content)

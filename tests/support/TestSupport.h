@@ -102,6 +102,10 @@ struct CaseName {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
+// The first `bound` bytes of a file at most ("" when it cannot be read): for
+// files that programs under test write, which a fault could make endless.
+std::string ReadFileHead(const std::string& path, std::size_t bound);
+
 }  // namespace testsupport
 
 #endif

@@ -1,0 +1,320 @@
+#include "BusLinkRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ProgramSupport.h"
+
+namespace buslink {
+
+using testsupport::WaitFor;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string WheelFile(int diameter)
+{
+    std::string text;
+    for (int bogie = 1; bogie <= 6; ++bogie)
+        text += "BOGIE" + std::to_string(bogie) + "WHEELDIAMval" + std::to_string(bogie) + "=" +
+                std::to_string(diameter) + "\n";
+    return text;
+}
+
+const char kLookUp[] =
+    "\"F0107P2\",\"SS07 : BUR_2\",\"Auxiliary converter 2 out of service\",\"BUR 2 output over-current.\"\n";
+
+std::string Markers(unsigned short inching)
+{
+    std::ostringstream scenario;
+    std::set<unsigned short> done;
+    for (const MvbPort& entry : mvb_poll_ports) {
+        if (!done.insert(entry.port).second)
+            continue;
+        for (unsigned w = 0; w < entry.size / 2u; ++w) {
+            unsigned value = entry.port;
+            if (w == 0)
+                value = 0xC000 | entry.port;
+            if (entry.port == 300 && w == 0)
+                value = 0x8000;
+            if (entry.port == 300 && w >= 2 && w <= 7)
+                value = 1050;
+            if ((entry.port == 1215 || entry.port == 1715) && w == 0)
+                value = inching;
+            if (entry.port == 1804 && w == 0)
+                value = 0;
+            scenario << "0 port " << entry.port << " " << w << " " << value << "\n";
+        }
+    }
+    return scenario.str();
+}
+
+void BusLinkRun::SetUp()
+{
+    ASSERT_TRUE(x_.Start()) << "no X server";
+    work_ = dir_.path() + "/work";
+    ::mkdir(work_.c_str(), 0755);
+    ::mkdir(Work("media").c_str(), 0755);
+    dir_.WriteFile(Work("wheeldiameteroutput.txt"), WheelFile(1050));
+    dir_.WriteFile(Work("ActualSpeedVal.txt"), "ActualSpeedVal=0.600000");
+    dir_.WriteFile(Work("LookUpError.csv"), kLookUp);
+    ASSERT_TRUE(testsupport::CopyFolder(CABDISPLAY_IMAGE_DIR, Work("Images")));
+}
+
+void BusLinkRun::TearDown()
+{
+    testsupport::StopProgram(display_);
+    testsupport::StopProgram(sim_);
+    for (int keypad : keypads_)
+        ::close(keypad);
+    const std::string output = DisplaySaid();
+    EXPECT_EQ(std::string::npos, output.find("CRITICAL")) << Tail(output);
+    EXPECT_EQ(std::string::npos, output.find("Sanitizer")) << Tail(output);
+}
+
+void BusLinkRun::StartSim(const std::string& scenario, const std::vector<std::string>& extra)
+{
+    dir_.WriteFile(Out("scenario.scn"), scenario);
+    std::vector<std::string> args = {MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
+                                     "--scenario", Out("scenario.scn")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    sim_ = testsupport::StartProgram(args, {}, Out("mvbsim.out"), dir_.path());
+    ASSERT_TRUE(WaitFor([this] { return SimSaid("listening") > 0; }, 5000)) << Read(Out("mvbsim.out"));
+}
+
+std::size_t BusLinkRun::SimSaid(const std::string& words) const
+{
+    return testsupport::CountOf(Read(Out("mvbsim.out")), words);
+}
+
+std::string BusLinkRun::NewKeypad()
+{
+    const int keypad = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);  // the display holds only the line side
+    EXPECT_GE(keypad, 0);
+    EXPECT_EQ(0, ::grantpt(keypad));
+    EXPECT_EQ(0, ::unlockpt(keypad));
+    keypads_.push_back(keypad);
+    return ::ptsname(keypad);
+}
+
+void BusLinkRun::StartDisplay(const std::string& bus, std::string keypad)
+{
+    if (keypad.empty())
+        keypad = NewKeypad();
+    std::vector<std::string> env = {"CABDISPLAY_KEYPAD=" + keypad, "CABDISPLAY_MEDIA=" + Work("media"),
+                                    "G_DEBUG=fatal-criticals"};
+    if (bus != "unset")
+        env.push_back("CABDISPLAY_MVB=" + bus);
+    display_ = testsupport::StartProgram({CABDISPLAY_BIN}, env, Out("cabdisplay.out"), work_);
+}
+
+void BusLinkRun::WaitForWindow()
+{
+    ASSERT_TRUE(WaitFor([this] { return testsupport::WindowSize(display_) == "800x600"; }, 15000))
+        << Tail(DisplaySaid());
+}
+
+void BusLinkRun::Write(const std::vector<unsigned char>& keys)
+{
+    ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(keypads_.back(), keys.data(), keys.size()));
+}
+
+testsupport::ScreenKeys& BusLinkRun::Keys()
+{
+    if (!keys_ || keysOf_ != keypads_.back()) {
+        keys_.reset(new testsupport::ScreenKeys(display_, keypads_.back(), Out("cabdisplay.out")));
+        keysOf_ = keypads_.back();
+    }
+    return *keys_;
+}
+
+std::vector<Word0Change> BusLinkRun::Word0Changes() const
+{
+    std::vector<Word0Change> changes;
+    std::istringstream log(Read(Out("port301.log")));
+    std::string line;
+    while (std::getline(log, line)) {
+        unsigned long ms = 0;
+        unsigned word = 0, before = 0, after = 0;
+        if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &ms, &word, &before, &after) == 4 &&
+            word == 0)
+            changes.push_back({ms, after});
+    }
+    return changes;
+}
+
+bool BusLinkRun::InchingRequestAt(unsigned long ms) const
+{
+    bool set = false;
+    for (const Word0Change& change : Word0Changes())
+        if (change.ms <= ms)
+            set = change.value & 1u;
+    return set;
+}
+
+bool BusLinkRun::InchingRequestSetBetween(unsigned long from, unsigned long to) const
+{
+    for (const Word0Change& change : Word0Changes())
+        if (change.ms > from && change.ms < to && (change.value & 1u))
+            return true;
+    return false;
+}
+
+void BusLinkRun::WaitForScenarioStart()
+{
+    ASSERT_TRUE(WaitFor([this] { return SimSaid("scenario started") > 0; }, 15000)) << Read(Out("mvbsim.out"));
+    started_ = Clock::now();
+}
+
+namespace {
+
+bool Starts(const std::string& line, const char* start) { return line.compare(0, std::strlen(start), start) == 0; }
+
+// The port a put-port-configuration frame configures ("48 hh ll": the low
+// 12 bits of the word); -1 for any other frame.
+int ConfiguredPort(const std::string& frame)
+{
+    unsigned high = 0, low = 0;
+    if (!Starts(frame, "48 ") || std::sscanf(frame.c_str(), "48 %x %x", &high, &low) != 2)
+        return -1;
+    return static_cast<int>((high << 8 | low) & 0x0FFF);
+}
+
+bool TablePort(int port)
+{
+    for (const MvbPort& entry : mvb_config_ports)
+        if (entry.port == port)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TimedFrame> TimedFrames(const std::string& frames)
+{
+    std::vector<TimedFrame> timed;
+    std::istringstream in(frames);
+    for (std::string line; std::getline(in, line);) {
+        const std::string::size_type blank = line.find(' ');
+        if (blank == std::string::npos)
+            continue;
+        timed.push_back({std::strtod(line.c_str(), nullptr), line.substr(blank + 1)});
+    }
+    return timed;
+}
+
+std::vector<Poll> Polls(const std::vector<TimedFrame>& all)
+{
+    std::vector<TimedFrame> frames;
+    for (const TimedFrame& frame : all)
+        if (frame.frame != "open" && frame.frame != "closed")
+            frames.push_back(frame);
+    std::size_t firstRead = frames.size();
+    for (std::size_t i = 0; i < frames.size() && firstRead == frames.size(); ++i)
+        if (Starts(frames[i].frame, "47 "))
+            firstRead = i;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < firstRead; ++i)
+        if (TablePort(ConfiguredPort(frames[i].frame)))
+            first = i + 1;
+    if (first > 0 && ConfiguredPort(frames[first - 1].frame) == 301)
+        ++first;  // its data put belongs to the start-up
+    std::vector<Poll> polls;
+    for (std::size_t i = first; i < frames.size(); ++i) {
+        if (Starts(frames[i].frame, "50 01 2D"))
+            polls.emplace_back();
+        if (!polls.empty())
+            polls.back().push_back(frames[i]);
+    }
+    return polls;
+}
+
+std::size_t PortReads(const Poll& poll)
+{
+    std::size_t reads = 0;
+    for (const TimedFrame& frame : poll)
+        reads += Starts(frame.frame, "47 ");
+    return reads;
+}
+
+double FramesMs(Clock::time_point time)
+{
+    return std::chrono::duration<double, std::milli>(time.time_since_epoch()).count();
+}
+
+double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
+{
+    double ms = 0;
+    for (pid_t pid : programs) {
+        std::istringstream stat(testsupport::ReadFileHead("/proc/" + std::to_string(pid) + "/schedstat", 256));
+        unsigned long long onCpu = 0, waited = 0;
+        if (stat >> onCpu >> waited)
+            ms += static_cast<double>(waited) / 1e6;
+    }
+    return ms;
+}
+
+ProcessorWaits::ProcessorWaits(std::vector<pid_t> programs)
+    : programs_(std::move(programs)), thread_([this] {
+          while (!stop_) {
+              const Sample sample{FramesMs(Clock::now()), WaitedForAProcessorMs(programs_)};
+              {
+                  std::lock_guard<std::mutex> lock(mutex_);
+                  samples_.push_back(sample);
+              }
+              Sleep(5);
+          }
+      })
+{
+}
+
+ProcessorWaits::~ProcessorWaits()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+double ProcessorWaits::At(double ms) const
+{
+    double waited = 0;
+    for (const Sample& sample : samples_) {
+        if (sample.ms > ms)
+            break;
+        waited = sample.waited;
+    }
+    return waited;
+}
+
+double ProcessorWaits::Between(double fromMs, double toMs) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::max(0.0, At(toMs) - At(fromMs));
+}
+
+std::string ConfigFrame(const MvbPort& entry)
+{
+    const unsigned short word = mvb_port_config_word(entry);
+    char frame[16];
+    std::snprintf(frame, sizeof frame, "48 %02X %02X", word >> 8, word & 0xFF);
+    return frame;
+}
+
+std::vector<std::string> MissingConfiguration(const std::vector<TimedFrame>& frames, std::size_t from, double* doneMs)
+{
+    std::set<std::string> wanted = {"43 D0 99"};
+    for (const MvbPort& entry : mvb_config_ports)
+        wanted.insert(ConfigFrame(entry));
+    for (std::size_t i = from; i < frames.size() && !wanted.empty(); ++i)
+        if (wanted.erase(frames[i].frame.substr(0, 8)) && wanted.empty() && doneMs)
+            *doneMs = frames[i].ms;
+    return std::vector<std::string>(wanted.begin(), wanted.end());
+}
+
+}  // namespace buslink

@@ -1,0 +1,138 @@
+// The whole program through faults that leave the device's reply stream out
+// of step with the display's commands: a reply late by 2, 6, 8 or 30 s, a
+// reply in two parts, a stray byte, a link closed in the middle of a reply,
+// a device that forgets its configuration when the link is opened again,
+// and no link at all for the first 10 s. A marker on every polled port (see
+// Markers): after each fault port 301 word 0 bit 0, the inching request,
+// follows only ports 1215 and 1715, and the wheel-diameter file is rewritten
+// only with port 300's own words; a link opened again gets the whole
+// start-up configuration again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "BusLinkRun.h"
+#include "PortTable.h"
+#include "ReplyStreamFaults.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace buslink;
+using replystream::StreamFault;
+using testsupport::Scaled;
+using testsupport::WaitFor;
+
+long MsSince(Clock::time_point from)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
+}
+
+class ReplyStreamRun : public BusLinkRun, public ::testing::WithParamInterface<StreamFault> {};
+
+// On the inching screen with inching allowed, then not allowed; the fault
+// strikes; until inching is allowed once more the request never goes out and
+// the wheel-diameter file is never rewritten; once it is allowed, and port
+// 300 brings new diameters, both follow.
+TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
+{
+    const StreamFault& fault = GetParam();
+    const unsigned long inchingOff = Scaled(8000), faultAt = inchingOff + 1000,
+                        inchingOn = faultAt + fault.lateMs + 12000 + Scaled(2000);
+    std::ostringstream scenario;
+    scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n";
+    if (*fault.event)
+        scenario << faultAt << " " << fault.event << "\n";
+    scenario << inchingOn << " port 1215 0 0x4000\n";
+    for (int w = 2; w <= 7; ++w)
+        scenario << inchingOn << " port 300 " << w << " 1060\n";
+    std::vector<std::string> sim = {"--frames", Out("frames.txt"), "--frames-times"};
+    if (*fault.simFault)
+        sim.insert(sim.end(), {"--fault", fault.simFault});
+
+    if (fault.simAfterMs) {
+        // No link: the display comes up and keeps trying.
+        StartDisplayOnSim();
+        const Clock::time_point displayStarted = Clock::now();
+        WaitForWindow();
+        std::this_thread::sleep_until(displayStarted + std::chrono::milliseconds(fault.simAfterMs));
+        StartSim(scenario.str(), sim);
+        const Clock::time_point listening = Clock::now();
+        ASSERT_TRUE(WaitFor([this] { return SimSaid("display connected") > 0; },
+                            static_cast<int>(mvb_poll_retry_seconds * 1000 + 1500)))
+            << Read(Out("mvbsim.out")) << Tail(DisplaySaid());
+        const double seconds = MsSince(listening) / 1000.0;
+        std::printf("%s: the display connected %.1f s after mvbsim listened\n", fault.name, seconds);
+        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor());
+    } else {
+        StartSim(scenario.str(), sim);
+        StartDisplayOnSim();
+    }
+    WaitForScenarioStart();
+    WaitForWindow();
+    Write({kLeft, kLeft, kLeft, kLeft, kLeft});  // to the inching screen, in one write
+    ASSERT_TRUE(WaitFor([this] { return InchingRequestAt(~0ul); }, 5000))
+        << "not on the inching screen: " << Read(Out("port301.log"));
+    ASSERT_LT(Clock::now(), AtScenario(inchingOff)) << "the display came up too late for the scenario";
+
+    struct stat wheels;
+    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &wheels));
+    std::this_thread::sleep_until(AtScenario(inchingOn - 500));
+    struct stat still;
+    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &still));
+    EXPECT_EQ(WheelFile(1050), Read(Work("wheeldiameteroutput.txt")));
+    EXPECT_TRUE(wheels.st_mtim.tv_sec == still.st_mtim.tv_sec && wheels.st_mtim.tv_nsec == still.st_mtim.tv_nsec)
+        << "the wheel-diameter file was rewritten: port 300's buffer held another port's data";
+    EXPECT_FALSE(InchingRequestSetBetween(inchingOff + Scaled(1000), inchingOn))
+        << "the inching request went out while 1215 and 1715 did not allow it:\n" << Read(Out("port301.log"));
+    EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
+
+    // The bus is read again: the request follows 1215, the file port 300.
+    std::this_thread::sleep_until(AtScenario(inchingOn));
+    const Clock::time_point allowed = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return InchingRequestAt(~0ul); }, 8000)) << "inching allowed again: the request goes out";
+    const long requestAfter = MsSince(allowed);
+    EXPECT_TRUE(WaitFor([&] { return Read(Work("wheeldiameteroutput.txt")) == WheelFile(1060); }, 8000))
+        << Read(Work("wheeldiameteroutput.txt"));
+    std::printf("%s: inching request %ld ms after 1215 allowed it, wheel diameters of port 300 on file %ld ms after "
+                "it brought them\n",
+                fault.name, requestAfter, MsSince(allowed));
+
+    if (!fault.reopens)
+        return;
+    // The link opened after the fault gets the whole start-up configuration.
+    const std::vector<TimedFrame> frames = TimedFrames(Frames());
+    std::size_t opens = 0, lastOpen = 0;
+    double closedMs = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].frame == "open") {
+            ++opens;
+            lastOpen = i;
+        } else if (frames[i].frame == "closed" && closedMs < 0) {
+            closedMs = frames[i].ms;
+        }
+    }
+    ASSERT_GE(opens, fault.simAfterMs ? 1u : 2u) << "the link was not opened again after the fault";
+    double configuredMs = -1;
+    const std::vector<std::string> missing = MissingConfiguration(frames, lastOpen + 1, &configuredMs);
+    std::string named;
+    for (std::size_t i = 0; i < missing.size() && i < 8; ++i)
+        named += " \"" + missing[i] + "\"";
+    EXPECT_TRUE(missing.empty()) << "after the link opened, " << missing.size()
+                                 << " frames of the configuration never came:" << named;
+    if (!fault.simAfterMs)
+        std::printf("%s: link opened again %.0f ms after it closed\n", fault.name, frames[lastOpen].ms - closedMs);
+    if (missing.empty())
+        std::printf("%s: configured %.0f ms after the link opened\n", fault.name, configuredMs - frames[lastOpen].ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, ReplyStreamRun, ::testing::ValuesIn(replystream::kStreamFaults),
+                         testsupport::CaseName());
+
+}  // namespace
