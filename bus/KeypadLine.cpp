@@ -140,6 +140,7 @@ int Cmain()
         std::printf("%s: not a terminal, read without line settings\n", path);
     std::fflush(stdout);
     MVB_Init_list();
+    mvb_poll_reset();  // the poll starts from what the start-up left
     return 0;
 }
 

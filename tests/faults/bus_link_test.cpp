@@ -45,13 +45,13 @@ struct Recovery {
 class RecoveryRun : public BusLinkRun, public ::testing::WithParamInterface<Recovery> {};
 
 // On the inching screen with inching allowed, then not allowed; the device
-// fails and is healthy again; until inching is allowed once more the
+// fails for 5 s (longer than a reply is waited for) and is healthy again; until inching is allowed once more the
 // request never goes out and the wheel-diameter file is never rewritten, and
 // once it is allowed, and port 300 brings new diameters, both follow.
 TEST_P(RecoveryRun, EveryBufferHoldsItsOwnPortAfterTheDeviceIsHealthyAgain)
 {
     const Recovery& recovery = GetParam();
-    const unsigned long inchingOff = Scaled(8000), faultOn = inchingOff + 1000, faultOff = faultOn + 3000,
+    const unsigned long inchingOff = Scaled(8000), faultOn = inchingOff + 1000, faultOff = faultOn + 5000,
                         inchingOn = faultOff + 12000 + Scaled(2000);
     std::ostringstream scenario;
     scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n"
@@ -77,7 +77,8 @@ TEST_P(RecoveryRun, EveryBufferHoldsItsOwnPortAfterTheDeviceIsHealthyAgain)
     EXPECT_EQ(WheelFile(1050), Read(Work("wheeldiameteroutput.txt")));
     EXPECT_TRUE(wheels.st_mtim.tv_sec == still.st_mtim.tv_sec && wheels.st_mtim.tv_nsec == still.st_mtim.tv_nsec)
         << "the wheel-diameter file was rewritten: port 300's buffer held another port's data";
-    EXPECT_NE(std::string::npos, DisplaySaid().find("TIMEOUT")) << "the fault was seen";
+    EXPECT_NE(std::string::npos, DisplaySaid().find("MVB reply stream out of step")) << "the fault was seen";
+    EXPECT_NE(std::string::npos, DisplaySaid().find("MVB reply stream in step again")) << Tail(DisplaySaid());
 
     EXPECT_TRUE(WaitFor([&] { return InchingRequestAt(~0ul); }, 8000)) << "inching allowed again: the request goes out";
     EXPECT_TRUE(WaitFor([&] { return Read(Work("wheeldiameteroutput.txt")) == WheelFile(1060); }, 8000))
