@@ -138,6 +138,15 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
+// A field of /proc/<pid>/status in kB (-1 when there is none).
+long StatusKb(pid_t pid, const std::string& field)
+{
+    std::istringstream status(ReadPart("/proc/" + std::to_string(pid) + "/status", 0, 64 << 10));
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0) return std::atol(line.c_str() + field.size());
+    return -1;
+}
+
 // How long the programs have waited for a processor so far (the kernel's
 // run-queue wait of each, in ms): time in which a busy machine, not the
 // display, held them. The pauses and answers below count without it.
@@ -547,6 +556,18 @@ TEST_F(LongLog, A300MBLogIsCountedShownAndCopiedWhole)
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
                         .count()));
     EXPECT_TRUE(SameBytes(LogPath(), OnStick()));
+
+    // Read whole, paged and copied, the log never came into the display's
+    // memory: its peak stays that of a display with a short log.
+    const long peakKb = StatusKb(display_, "VmHWM:");
+    std::printf("resident memory of the display at its peak %.1f MB (a log of %.1f MB)\n", peakKb / 1024.0,
+                size / 1048576.0);
+    ASSERT_GT(peakKb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's shadow and quarantine make the figure say
+    // little there.)
+    EXPECT_LT(peakKb, 128 * 1024) << "kB resident at the peak";
+#endif
     ExpectCleanOutput();
 }
 
