@@ -60,32 +60,39 @@ private:
     std::vector<Said> said_;
 };
 
+// The log as it was at the key, opened on the main loop: the display
+// appends its rows there too, so the copy ends after a whole row, and the
+// rows of onsets during the copy wait for the next one.
+struct OpenLog {
+    fileio::Reader file;
+    fileio::Outcome opened;
+};
+
 // Copies the log into the stick folder `name` of the media root, after
 // removing what killed copies left there. Any failure removes the new file
 // and leaves the stick as it was. True only when the whole copy is on the
 // stick under its name.
-bool CopyToStick(int root, const std::string& rootPath, const std::string& name, const std::atomic<bool>& stop,
-                 Sayings& said)
+bool CopyToStick(int root, const std::string& rootPath, const std::string& name, const OpenLog& log,
+                 const std::atomic<bool>& stop, Sayings& said)
 {
     const std::string stick = rootPath + "/" + name;
     fileio::Descriptor folder;
     const fileio::Outcome opened = fileio::OpenFolder(name, folder, false, root);
     said.Report(stick, "not a stick", opened);
     if (!opened.ok()) return false;
-    fileio::Reader log;
-    const fileio::Outcome read = log.Open(faultlog::kLogFile, faultlog::kLogLimits.bytes);
-    said.Report(faultlog::kLogFile, "not copied", read);
-    if (!read.ok()) return false;
+    said.Report(faultlog::kLogFile, "not copied", log.opened);
+    if (!log.opened.ok()) return false;
     const std::size_t left = fileio::RemoveLeftovers(folder.get(), faultlog::kLogFile, kStickEntryLimit);
     if (left > 0) said.Line(stick + ": " + std::to_string(left) + " left by earlier copies removed");
     const fileio::Outcome copied =
-        fileio::Replace(folder.get(), faultlog::kLogFile, log, datalog::Write, [&stop] { return !stop; });
+        fileio::Replace(folder.get(), faultlog::kLogFile, log.file, datalog::Write, [&stop] { return !stop; });
     said.Report(stick + "/" + faultlog::kLogFile, "not written", copied);
     return copied.ok() && StillOnTheStick(root, name, folder.get());
 }
 
 // The copy onto the first stick of `names` that takes it.
 struct Copy {
+    OpenLog log;
     Sayings said;
     bool copied = false;
 };
@@ -100,7 +107,7 @@ void CopyToFirstStick(const std::string& root, const std::vector<std::string>& n
         if (stop) return;
         copy.said.Line("cp " + std::string(faultlog::kLogFile) + " " + root + "/" + name + "/" + faultlog::kLogFile +
                        kRule);
-        if (rootOpen && CopyToStick(rootFolder.get(), root, name, stop, copy.said)) {
+        if (rootOpen && CopyToStick(rootFolder.get(), root, name, copy.log, stop, copy.said)) {
             copy.copied = true;
             return;
         }
@@ -163,6 +170,7 @@ int DataLog::findUsb1()
             // The copy in the background; its end says what happened and
             // sets the state (until then 3, which the stick detection leaves).
             auto copy = std::make_shared<Copy>();
+            copy->log.opened = copy->log.file.Open(faultlog::kLogFile, faultlog::kLogLimits.bytes);
             const std::string root = cabmedia::MediaRoot();
             m_Copy.Start([copy, root, names](const std::atomic<bool>& stop) { CopyToFirstStick(root, names, stop, *copy); },
                          [copy] {

@@ -3,7 +3,7 @@
 // stick's folder, or nothing: a new file of an unpredictable name beside
 // the old one, synced, then renamed over "DiagnosticsData.csv" (what killed
 // copies left is removed first). Links, pipes and devices are never opened,
-// and the log is only read, whole, as long as it was when the copy began.
+// and the log is only read, whole, as long as it was at the key.
 // The copy runs on a thread of its own (a stick takes seconds for a long
 // log); the display goes on meanwhile, and the copy's result reaches the
 // store on the main loop. Its only lasting effect on the display is the

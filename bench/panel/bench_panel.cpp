@@ -1,7 +1,8 @@
 // The cost of a fault onset as the diagnostics log grows (the first onset of
 // a run reads the log whole, in the background for a long log; later ones
 // do not, and each syncs its row to the disk), and of the diagnostics table:
-// its first opening (the log read whole once) and one page. The figure
+// its first opening (the log read whole once) and one page; and one row's
+// append with its sync beside the same write without one. The figure
 // "main_loop_ms" is the time the key or onset itself held the main loop;
 // the benchmark's time includes a read in the background until its result
 // is in (whose end on the main loop costs one page or one onset more).
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -24,6 +26,7 @@
 
 #include "DiagnosticScreen.h"
 #include "FaultLog.h"
+#include "FileIo.h"
 #include "ReadMVBData.h"
 #include "WarningPopup.h"
 
@@ -159,6 +162,36 @@ void BM_DiagnosticsPage(benchmark::State& state)
 }
 BENCHMARK(BM_DiagnosticsPage)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
     ->Unit(benchmark::kMillisecond);
+
+// One row appended to the log as an onset appends it: after the write the
+// row is synced (fdatasync), and a new log's folder before it; beside it
+// the same row written without a sync. The difference is the sync's share
+// of an onset.
+void BM_LogRowAppend(benchmark::State& state)
+{
+    BenchFolder::For(1);
+    const std::string row =
+        "\"1\" \" F0101P1\" \" 1\" \" SS 1 \" \" 2024-05-06  14:03:59\" \" Fault message 1\" \" 1\"\n";
+    const int how = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (how == 2) {
+            state.PauseTiming();
+            std::remove(faultlog::kLogFile);
+            state.ResumeTiming();
+        }
+        if (how == 0) {
+            const int fd = ::open(faultlog::kLogFile, O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool written = fd >= 0 && ::write(fd, row.data(), row.size()) == static_cast<ssize_t>(row.size());
+            if (fd >= 0) ::close(fd);
+            if (!written) state.SkipWithError("row not written");
+        } else if (!fileio::AppendRow(faultlog::kLogFile, row).ok()) {
+            state.SkipWithError("row not appended");
+        }
+    }
+    const char* const labels[] = {"written, no sync", "appended and synced", "new log: folder and row synced"};
+    state.SetLabel(labels[how]);
+}
+BENCHMARK(BM_LogRowAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

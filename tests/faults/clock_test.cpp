@@ -11,6 +11,8 @@
 // and off, each damaged picture is named missing once, and no critical comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,11 +30,32 @@
 
 namespace {
 
-using testsupport::ReadWholeFile;
 using testsupport::Scaled;
 using testsupport::WriteWholeFile;
 
 constexpr long kDay = 86400;
+
+// Files the tests look at are read up to this many bytes: far more than a
+// program's output, its records or a settings file hold.
+constexpr std::size_t kReadLimit = 64 << 20;
+
+// At most `size` bytes of a file from `offset` ("" when it cannot be read),
+// a block at a time; a pipe under the name is not waited on.
+std::string ReadPart(const std::string& path, std::uint64_t offset = 0, std::size_t size = kReadLimit)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    std::vector<char> block(1 << 16);
+    while (bytes.size() < size) {
+        const ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - bytes.size()),
+                                  static_cast<off_t>(offset + bytes.size()));
+        if (n <= 0) break;
+        bytes.append(block.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
 
 // The damaged pictures: the first bytes up to the middle of their picture
 // data, or none.
@@ -97,7 +120,7 @@ public:
             ADD_FAILURE() << "pictures not copied";
         for (const Damage& damage : kDamaged) {
             const std::string path = Work("Images/") + damage.picture;
-            WriteWholeFile(path, Damaged(ReadWholeFile(path), damage));
+            WriteWholeFile(path, Damaged(ReadPart(path), damage));
         }
     }
     ~ShiftedRun()
@@ -119,7 +142,7 @@ public:
                                           "--scenario", Out("scenario.scn")},
                                          {}, Out("mvbsim.out"), dir_.path());
         if (!testsupport::WaitFor(
-                [this] { return ReadWholeFile(Out("mvbsim.out")).find("listening") != std::string::npos; }, 5000))
+                [this] { return ReadPart(Out("mvbsim.out")).find("listening") != std::string::npos; }, 5000))
             return false;
         keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (keypad_ < 0 || ::grantpt(keypad_) != 0 || ::unlockpt(keypad_) != 0)
@@ -139,8 +162,8 @@ public:
 
     bool WindowUp() const { return testsupport::WindowSize(display_) == "800x600"; }
     bool Running() { return display_ > 0 && ::waitpid(display_, &status_, WNOHANG) == 0; }
-    std::map<std::string, int> Opens() const { return CountOpens(ReadWholeFile(Out("opens.txt"))); }
-    std::string Output() const { return ReadWholeFile(Out("cabdisplay.out")); }
+    std::map<std::string, int> Opens() const { return CountOpens(ReadPart(Out("opens.txt"))); }
+    std::string Output() const { return ReadPart(Out("cabdisplay.out")); }
 
     void Stop()
     {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +52,29 @@ constexpr unsigned char kLeft = BusKeyLeft, kUp = BusKeyUp, kDown = BusKeyDown, 
 
 using Clock = std::chrono::steady_clock;
 
-using testsupport::ReadWholeFile;
 using testsupport::WriteWholeFile;
+
+// Files the tests look at are read up to this many bytes: far more than a
+// program's output, its records or a settings file hold.
+constexpr std::size_t kReadLimit = 64 << 20;
+
+// At most `size` bytes of a file from `offset` ("" when it cannot be read),
+// a block at a time; a pipe under the name is not waited on.
+std::string ReadPart(const std::string& path, std::uint64_t offset = 0, std::size_t size = kReadLimit)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    std::vector<char> block(1 << 16);
+    while (bytes.size() < size) {
+        const ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - bytes.size()),
+                                  static_cast<off_t>(offset + bytes.size()));
+        if (n <= 0) break;
+        bytes.append(block.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
 
 // A file of `size` bytes that starts with `start` and goes on in zero
 // bytes, without taking the disk space (a sparse file).
@@ -116,7 +138,7 @@ bool Toggles(const Put& put) { return put.word == 0 && ((put.before ^ put.after)
 // A field of /proc/<pid>/status in kB.
 long StatusKb(pid_t pid, const char* field)
 {
-    std::istringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream status(ReadPart("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(status, line))
         if (line.compare(0, std::strlen(field), field) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
@@ -185,12 +207,12 @@ public:
     void Start()
     {
         hostile_.plant(*this);
-        outsideBefore_ = ReadWholeFile(Outside("target.txt"));
+        outsideBefore_ = ReadPart(Outside("target.txt"));
         WriteWholeFile(Out("scenario.scn"), Scenario());
         sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
                                           "--scenario", Out("scenario.scn")},
                                          {}, Out("mvbsim.out"), base_);
-        if (!testsupport::WaitFor([this] { return ReadWholeFile(Out("mvbsim.out")).find("listening") != std::string::npos; },
+        if (!testsupport::WaitFor([this] { return ReadPart(Out("mvbsim.out")).find("listening") != std::string::npos; },
                                   5000)) {
             Fail("mvbsim did not start");
             return;
@@ -226,7 +248,7 @@ public:
         for (unsigned char key : keys) keys_.push_back({now, key});
     }
 
-    std::vector<Put> PortLog() const { return Puts(ReadWholeFile(Out("port301.log"))); }
+    std::vector<Put> PortLog() const { return Puts(ReadPart(Out("port301.log"))); }
     // mvbsim's time now, as far as its log tells.
     unsigned long SimNow() const
     {
@@ -264,7 +286,7 @@ public:
     // What must hold for every run, after it.
     void CheckAfter(unsigned long firstToggle, unsigned long home, unsigned long& longestGap)
     {
-        const std::string output = ReadWholeFile(Out("cabdisplay.out"));
+        const std::string output = ReadPart(Out("cabdisplay.out"));
         for (const char* bad : {"CRITICAL", "Aborted", "runtime error", "Sanitizer", "bad_alloc"})
             if (output.find(bad) != std::string::npos) Fail(std::string("the display printed ") + bad);
         for (const std::string& line : hostile_.lines)
@@ -287,7 +309,7 @@ public:
         // there the figure says little.)
         if (GrowthKb() >= 64 * 1024) Fail("resident memory grew by " + std::to_string(GrowthKb() / 1024) + " MB");
 #endif
-        if (ReadWholeFile(Outside("target.txt")) != outsideBefore_) Fail("a file outside the display's folders changed");
+        if (ReadPart(Outside("target.txt")) != outsideBefore_) Fail("a file outside the display's folders changed");
         for (const char* name : {"created.txt", "folder/DiagnosticsData.csv"})
             if (::access(Outside(name).c_str(), F_OK) == 0) Fail(std::string("created outside: ") + name);
         if (hostile_.check) hostile_.check(*this);
@@ -409,10 +431,11 @@ void RunSideBySide(const std::vector<Hostile>& table)
         if (firstToggle.count(run.get())) run->CheckAfter(firstToggle[run.get()], home[run.get()], gap);
         std::printf("%-32s longest pause of the poll %4lu ms, resident memory %+6.1f MB\n", run->hostile().name, gap,
                     run->GrowthKb() / 1024.0);
+        if (run->failures().empty()) continue;
+        const std::string output = ReadPart(run->Out("cabdisplay.out"));
         for (const std::string& failure : run->failures())
             ADD_FAILURE() << run->hostile().name << ": " << failure << "\n--- its output ends:\n"
-                          << ReadWholeFile(run->Out("cabdisplay.out")).substr(
-                                 std::max<std::size_t>(ReadWholeFile(run->Out("cabdisplay.out")).size(), 2000) - 2000);
+                          << output.substr(std::max<std::size_t>(output.size(), 2000) - 2000);
     }
 }
 
@@ -484,12 +507,22 @@ std::function<void(DisplayRun&)> LastRowCounts(const std::string& count)
     };
 }
 
+// Two files hold the same bytes, compared a megabyte at a time.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size) return false;
+    for (std::uint64_t at = 0; at < static_cast<std::uint64_t>(sa.st_size); at += 1 << 20)
+        if (ReadPart(a, at, 1 << 20) != ReadPart(b, at, 1 << 20)) return false;
+    return true;
+}
+
 // The stick holds a regular file that is the log.
 void StickHoldsTheLog(DisplayRun& r)
 {
     struct stat st {};
     if (::lstat(r.Work("media/STICK/DiagnosticsData.csv").c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ReadWholeFile(r.Work("media/STICK/DiagnosticsData.csv")) != ReadWholeFile(r.Work("DiagnosticsData.csv")))
+        !SameBytes(r.Work("media/STICK/DiagnosticsData.csv"), r.Work("DiagnosticsData.csv")))
         r.Fail("the stick does not hold the log");
 }
 
@@ -556,13 +589,13 @@ TEST(HostileFiles, SettingsFiles)
         {"OldWheelTemporaryLinkOutOfTheFolder", Link(kWheelFile + ".tmp", ToOutside("target.txt")),
          {kWheelFile + ": 1 left by earlier writes removed"},
          [](DisplayRun& r) {
-             if (ReadWholeFile(r.Work(kWheelFile)).find("=1060") == std::string::npos)
+             if (ReadPart(r.Work(kWheelFile)).find("=1060") == std::string::npos)
                  r.Fail("the new wheel diameters were not saved");
          },
          false},
         {"OldSpeedTemporaryNamedPipe", Pipe(kSpeedFile + ".tmp"), {kSpeedFile + ": 1 left by earlier writes removed"},
          [](DisplayRun& r) {
-             if (ReadWholeFile(r.Work(kSpeedFile)) != "ActualSpeedVal=0.700000") r.Fail("the new inching speed not saved");
+             if (ReadPart(r.Work(kSpeedFile)) != "ActualSpeedVal=0.700000") r.Fail("the new inching speed not saved");
          },
          false},
         {"DamagedValues",
@@ -578,7 +611,7 @@ TEST(HostileFiles, SettingsFiles)
          [](DisplayRun& r) {
              // From 0, one step up: the lowest set speed, 0.5 km/h, went out, as after a start
              // without the file.
-             if (ReadWholeFile(r.Work(kSpeedFile)) != "ActualSpeedVal=0.500000") r.Fail("the speed did not start from 0");
+             if (ReadPart(r.Work(kSpeedFile)) != "ActualSpeedVal=0.500000") r.Fail("the speed did not start from 0");
          },
          false},
     });

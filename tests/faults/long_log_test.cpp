@@ -37,7 +37,6 @@
 
 namespace {
 
-using testsupport::ReadWholeFile;
 using testsupport::Scaled;
 using testsupport::WaitFor;
 using testsupport::WriteWholeFile;
@@ -72,14 +71,25 @@ std::string Row(long n, const std::string& label, long count)
 
 std::string RowOf(long n) { return Row(n, "F01" + std::to_string(10 + n % 30) + "P1", n % 200 + 1); }
 
-// The bytes of a file from `offset`, at most `size` of them.
-std::string ReadPart(const std::string& path, std::uint64_t offset, std::size_t size)
+// Files the tests look at are read up to this many bytes: far more than a
+// program's output, its records or a settings file hold.
+constexpr std::size_t kReadLimit = 64 << 20;
+
+// At most `size` bytes of a file from `offset` ("" when it cannot be read),
+// a block at a time; a pipe under the name is not waited on.
+std::string ReadPart(const std::string& path, std::uint64_t offset = 0, std::size_t size = kReadLimit)
 {
-    std::string bytes(size, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd < 0 ? -1 : ::pread(fd, &bytes[0], size, static_cast<off_t>(offset));
-    if (fd >= 0) ::close(fd);
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    std::vector<char> block(1 << 16);
+    while (bytes.size() < size) {
+        const ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - bytes.size()),
+                                  static_cast<off_t>(offset + bytes.size()));
+        if (n <= 0) break;
+        bytes.append(block.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return bytes;
 }
 
@@ -126,6 +136,15 @@ std::string RealPath(const std::string& path)
     const std::string result = real ? real : path;
     std::free(real);
     return result;
+}
+
+// A field of /proc/<pid>/status in kB (-1 when there is none).
+long StatusKb(pid_t pid, const std::string& field)
+{
+    std::istringstream status(ReadPart("/proc/" + std::to_string(pid) + "/status", 0, 64 << 10));
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0) return std::atol(line.c_str() + field.size());
+    return -1;
 }
 
 // How long the programs have waited for a processor so far (the kernel's
@@ -285,7 +304,7 @@ protected:
         sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
                                           "--frames", Out("frames.txt"), "--scenario", Out("scenario.scn")},
                                          {}, Out("mvbsim.out"), dir_.path());
-        ASSERT_TRUE(WaitFor([this] { return ReadWholeFile(Out("mvbsim.out")).find("listening") != std::string::npos; },
+        ASSERT_TRUE(WaitFor([this] { return ReadPart(Out("mvbsim.out")).find("listening") != std::string::npos; },
                             5000));
     }
 
@@ -388,7 +407,7 @@ protected:
     // The export has ended with the log on the stick, as long as `size`.
     bool Copied(long long size) const { return !Copying() && SizeOf(OnStick()) == size; }
 
-    std::string Output() const { return ReadWholeFile(Out("cabdisplay.out")); }
+    std::string Output() const { return ReadPart(Out("cabdisplay.out")); }
     // The diagnostics table shows the page from row `start` of `rows`.
     bool TableShows(long rows, long start) const
     {
@@ -432,6 +451,7 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
     for (int page = 2; page <= 4; ++page) ASSERT_TRUE(Keys().PressToAChange(kDown)) << "to page " << page;
 
     DropFromCache(LogPath());
+    const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(Keys().PressTaken(kF1));
     ASSERT_TRUE(WaitFor([this] { return Copying(); }, 5000)) << "the copy did not start";
     long answered = 0;
@@ -442,6 +462,10 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
     EXPECT_TRUE(TableShows(rows, rows - 15 * 5)) << "page 5 at the end";
     SavePicture("long-log-127MB-page-5.png");
     ASSERT_TRUE(WaitFor([&] { return Copied(size); }, 30000)) << "the copy did not end";
+    std::printf("%lld bytes copied onto the stick in %ld ms from f1\n", size,
+                static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                        .count()));
     EXPECT_TRUE(SameBytes(LogPath(), OnStick()));
 
     const long gap = LongestGap(from);
@@ -532,6 +556,18 @@ TEST_F(LongLog, A300MBLogIsCountedShownAndCopiedWhole)
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
                         .count()));
     EXPECT_TRUE(SameBytes(LogPath(), OnStick()));
+
+    // Read whole, paged and copied, the log never came into the display's
+    // memory: its peak stays that of a display with a short log.
+    const long peakKb = StatusKb(display_, "VmHWM:");
+    std::printf("resident memory of the display at its peak %.1f MB (a log of %.1f MB)\n", peakKb / 1024.0,
+                size / 1048576.0);
+    ASSERT_GT(peakKb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's shadow and quarantine make the figure say
+    // little there.)
+    EXPECT_LT(peakKb, 128 * 1024) << "kB resident at the peak";
+#endif
     ExpectCleanOutput();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +33,26 @@
 #include "FileIo.h"
 #include "MediaListing.h"
 #include "PanelFixture.h"
+
+// While set, an open of the log on any thread but the test's waits until
+// it is cleared again (10 s at most): a copy that came to the log late.
+static std::atomic<bool> g_holdLogOpens{false};
+
+// Every openat of this program: the system's, after the hold above.
+extern "C" int openat(int at, const char* path, int flags, ...)
+{
+    int mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, int);
+        va_end(args);
+    }
+    if (g_holdLogOpens && std::strcmp(path, "DiagnosticsData.csv") == 0 &&
+        ::syscall(SYS_gettid) != ::getpid())
+        for (int ms = 0; ms < 10000 && g_holdLogOpens; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return static_cast<int>(::syscall(SYS_openat, at, path, flags, mode));
+}
 
 namespace {
 
@@ -531,6 +553,25 @@ TEST_F(MidCopy, WhileACopyRunsTheKeysStartNothingAndItsResultComesAfter)
     EXPECT_EQ(dir.ReadFile(kOnStick), logBytes) << "the log as it was when the copy began";
     EXPECT_EQ(dir.ReadFile("DiagnosticsData.csv"), logBytes + row);
     EXPECT_FALSE(TemporaryLeft(TreeOf(".")));
+}
+
+// f1, and at once an onset's row: the copy holds the log as it was at the
+// key (its last row whole), however late its thread comes to the log; the
+// row waits for the next copy.
+TEST_F(MidCopy, TheCopyHoldsTheLogAsItWasAtTheKey)
+{
+    g_holdLogOpens = true;
+    log.findUsb();
+    const std::string row = "\"9\" \" F0202P2\" \" 2\" \" SS 02 \" \" 2024-05-06  14:05:00\" \" N\" \" 1\"\n";
+    const bool appended = faultlog::AppendRow("DiagnosticsData.csv", row);
+    g_holdLogOpens = false;
+    ASSERT_TRUE(appended);
+    AwaitCopy(log);
+    EXPECT_EQ(store->UsbCopyStatus, 2);
+    const std::string copied = dir.ReadFile(kOnStick);
+    EXPECT_EQ(copied.size(), logBytes.size()) << "bytes on the stick, of the log as it was at the key";
+    EXPECT_TRUE(copied == logBytes) << "the stick holds the log as it was at the key";
+    EXPECT_TRUE(dir.ReadFile("DiagnosticsData.csv") == logBytes + row) << "the log with the row";
 }
 
 // The first write onto the stick holds until the test lets it go on (or

@@ -1,6 +1,7 @@
 // The log of any length: the rows' marks stay few, a page of rows is read
 // alone (never the log up to it, nor a damaged stretch before it) and
-// agrees with a whole read; a long log is read in the background and the
+// agrees with a whole read, also after another hand cut, rewrote or
+// replaced the log; a long log is read in the background and the
 // onsets meanwhile get their rows afterwards, in order, with exact counts;
 // the diagnostics screen reads through the pop-up's counts; a look-up text
 // is bounded so that its row stays a line; an empty look-up table is named
@@ -10,9 +11,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "DiagnosticScreen.h"
@@ -159,6 +162,53 @@ INSTANTIATE_TEST_SUITE_P(Table, RowsOfAnyLog, ::testing::Values(
                                      Rows(34, 80)},
     LogShape{"DamagedTail", Rows(1, 50) + kZeros},
     LogShape{"OnlyDamaged", kZeros}),
+    testsupport::CaseName());
+
+// Changes another hand makes to the log after its rows were counted.
+void CutTo(std::size_t size) { ASSERT_EQ(::truncate(kLog, static_cast<off_t>(size)), 0); }
+void WriteAt(std::size_t at, const std::string& bytes)
+{
+    const int fd = ::open(kLog, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+struct HandChange {
+    const char* name;
+    void (*change)();
+};
+
+class RowsAfterAHandChange : public LogRows, public ::testing::WithParamInterface<HandChange> {};
+
+// The log changed by another hand after the table read its rows: the next
+// look reads it whole once more, and every page agrees with a whole read.
+TEST_P(RowsAfterAHandChange, AgreeWithAWholeRead)
+{
+    dir.WriteFile(kLog, Rows(1, 100));
+    faultlog::LogCounts counts(kLog);
+    ExpectWindowsAgree(counts, 15);
+    GetParam().change();
+    ExpectWindowsAgree(counts, 15);
+    EXPECT_EQ(counts.WholeReads(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RowsAfterAHandChange, ::testing::Values(
+    HandChange{"CutShort", [] { CutTo(Rows(1, 50).size()); }},
+    HandChange{"CutInsideARow", [] { CutTo(Rows(1, 60).size() + 20); }},
+    HandChange{"Emptied", [] { CutTo(0); }},
+    HandChange{"AppendedTo", [] { WriteAt(Rows(1, 100).size(), Rows(101, 120)); }},
+    // Row 41 becomes row 14, of the same length, at once: the file's size
+    // and perhaps its times are as they were.
+    HandChange{"RewrittenInPlace", [] { WriteAt(Rows(1, 40).size(), Row(14)); }},
+    HandChange{"CutAndWrittenBackToItsSize", [] {
+        CutTo(0);
+        WriteAt(0, Rows(1, 40) + Row(14) + Rows(42, 100));
+    }},
+    HandChange{"ReplacedByRename", [] {
+        std::ofstream("new.csv") << Rows(201, 230);
+        ASSERT_EQ(std::rename("new.csv", kLog), 0);
+    }}),
     testsupport::CaseName());
 
 // A page reads its own rows and the few since their mark: never the log up
