@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <sys/random.h>
@@ -87,14 +88,14 @@ Outcome SyncFolder(const std::string& path)
 // 16 hexadecimal digits nobody can foretell.
 std::string RandomSuffix()
 {
-    static unsigned long long counter = 0;
+    static std::atomic<unsigned long> counter{0};  // the copy's thread names files too
     unsigned long long value = 0;
     if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
         // Without the kernel's random numbers: time, process and a counter.
         timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         value = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(now.tv_sec) ^
-                (static_cast<unsigned long long>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+                (static_cast<unsigned long long>(::getpid()) << 40) ^ (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
     }
     static const char kHex[] = "0123456789abcdef";
     std::string suffix(16, '0');
