@@ -66,6 +66,7 @@ struct Poll {
     bool roundDone = false;                    // the list was read whole in this poll
     long long tickStart = 0;
     unsigned dropped = 0;                      // bytes dropped in this poll
+    bool tookBytes = false;                    // the device took a command in this poll
     long long retryAt = 0;                     // Closed, Resting: the next try
     bool configure = false;                    // the device needs the start-up configuration
     // The proof: the bytes its reply is, the last bytes received.
@@ -224,15 +225,19 @@ void TryAgain()
 
 // --- sending ---
 
-// A command went out, or the device took no bytes (the poll rests) or the
-// link is gone.
+// A command went out; or the link is gone; or the device took no bytes:
+// in a poll in which it took some, the budget ended the wait and the poll
+// ends there (what was not sent goes out with the next); in a poll in which
+// it took none, the bus rests.
 bool Sent(int status)
 {
-    if (status == mue_status_ok)
+    if (status == mue_status_ok) {
+        poll.tookBytes = true;
         return true;
+    }
     if (cch_link_lost(bus_id) || status == mue_status_no_access)
         LinkDown();
-    else
+    else if (!poll.tookBytes)
         Rest();
     return false;
 }
@@ -540,6 +545,7 @@ void read_mvb_vars()
     ++poll.tick;
     poll.tickStart = Now();
     poll.dropped = 0;
+    poll.tookBytes = false;
     poll.roundDone = false;
     cch_budget_start(mvb_poll_budget_ms);
     if (poll.link == MvbLink::Closed || poll.link == MvbLink::Resting)

@@ -403,6 +403,7 @@ struct StreamFault {
     static long long releaseAt;
     static std::size_t pending;  // bytes of the command being written
     static std::string foreign;  // the first buffer seen holding another port's word
+    static long long busyMs, busyUntil;  // after each command the device takes no bytes for busyMs
 
     static void Install(Kind k, unsigned long reads, long long ms)
     {
@@ -416,6 +417,7 @@ struct StreamFault {
         releaseAt = 0;
         pending = 0;
         foreign.clear();
+        busyMs = busyUntil = 0;
         reg_install_hooks(&In, &Out, &ClockedWait::Wait);
         ASSERT_EQ(0, mue_cch_init(0));
     }
@@ -453,9 +455,11 @@ struct StreamFault {
     static unsigned char In(unsigned short port)
     {
         Pull();
-        if (port == cch_reg_stat)
-            return static_cast<unsigned char>((mue_sim::InProcessDevice().ReadStatus() & 0x60) |
+        if (port == cch_reg_stat) {
+            const unsigned char takes = ManualClockMs::now >= busyUntil ? 0x60 : 0x00;
+            return static_cast<unsigned char>((mue_sim::InProcessDevice().ReadStatus() & takes) |
                                               (Readable() ? 0x01 : 0x00));
+        }
         if (!Readable())
             return 0xFF;
         const unsigned char byte = queue.front();
@@ -472,8 +476,8 @@ struct StreamFault {
             if (foreign.empty())
                 foreign = ForeignWord();
         }
-        if (pending > 0)
-            --pending;
+        if (pending > 0 && --pending == 0)
+            busyUntil = ManualClockMs::now + busyMs;
         mue_sim::InProcessDevice().WriteData(value);
         Pull();
     }
@@ -486,6 +490,7 @@ std::deque<unsigned char> StreamFault::queue;
 unsigned long long StreamFault::popped = 0, StreamFault::heldFrom = 0;
 long long StreamFault::releaseAt = 0;
 std::size_t StreamFault::pending = 0;
+long long StreamFault::busyMs = 0, StreamFault::busyUntil = 0;
 std::string StreamFault::foreign;
 
 struct StreamCase {
@@ -686,6 +691,33 @@ TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
     for (const MvbPort& entry : mvb_config_ports)
         EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
     EXPECT_EQ(0xD099, Device().DeviceConfig());
+}
+
+// A device that after each command takes no bytes for 2 ms: nearly every
+// poll's budget ends while a command waits to go out. The configuration
+// goes on where it stopped, poll after poll; the bus never rests.
+TEST_F(PollTest, DeviceSlowToTakeBytesIsConfiguredOverManyPolls)
+{
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    StreamFault::Install(StreamFault::None, 0, 0);
+    StreamFault::busyMs = 2;
+    Poll();
+    ManualClockMs::now += 100;
+    Device().Reset();
+    PublishAllB();
+    std::string lines;
+    int polls = 0;
+    for (; polls < 1000 && !AllHold(&PatternB); ++polls) {
+        lines += Poll();
+        ManualClockMs::now += 100;
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("TIMEOUT")) << lines;
+    EXPECT_EQ(1u, testsupport::CountOf(lines, kConfiguredAgain)) << lines;
+    EXPECT_EQ(0xD099, Device().DeviceConfig());
+    std::printf("a device busy 2 ms after each command: configured and read again in %d polls\n", polls);
 }
 
 }  // namespace

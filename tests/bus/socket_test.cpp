@@ -223,8 +223,10 @@ TEST_F(SocketTest, ClosedLinkIsOpenedAgainAndConfiguredAtTheNextRetry)
     // reads it, spread over polls as the budget allows.
     OffsetClockMs::offset += mvb_poll_retry_seconds * 1000;
     testing::internal::CaptureStdout();
-    for (int poll = 0; poll < 50 && ZBV1_3300[0] != 0x7788; ++poll)
+    for (int poll = 0; poll < 100 && ZBV1_3300[0] != 0x7788; ++poll) {
         FetchMVBData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the poll's period
+    }
     const std::string again = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, testsupport::CountOf(again, "MVB link open again: device configured again")) << again;
     EXPECT_EQ(0x7788, ZBV1_3300[0]);
@@ -260,11 +262,13 @@ TEST_F(SocketTest, LinkAbsentAtStartIsOpenedWhenTheDeviceComes)
     FetchMVBData();
     EXPECT_EQ(0, ZBV1_3300[0]) << "not before the retry interval";
     OffsetClockMs::offset += mvb_poll_retry_seconds * 1000;
-    for (int poll = 0; poll < 50 && ZBV1_3300[0] != 0x7788; ++poll)
+    for (int poll = 0; poll < 100 && ZBV1_3300[0] != 0x7788; ++poll) {
         FetchMVBData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the poll's period
+    }
     const std::string opened = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open again: device configured again")) << opened;
-    EXPECT_EQ(0x7788, ZBV1_3300[0]);
+    EXPECT_EQ(0x7788, ZBV1_3300[0]) << opened;
     const std::vector<std::string> frames = StopSimulator();
     EXPECT_EQ(1u, std::count(frames.begin(), frames.end(), "43 D0 99"));
 }
