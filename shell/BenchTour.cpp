@@ -6,7 +6,8 @@
 //   cabtour --out DIR --script FILE [--window WxH] -- PROGRAM [ARGS...]
 //
 // Script lines ('#' starts a comment):
-//   at <ms>              wait until <ms> after the program was started
+//   at <ms>              wait until <ms> after the display's first frame
+//                        (its first poll: mvbsim's clock starts there)
 //   wait <ms>            wait <ms>
 //   key <byte>...        keypad bytes, one per bus poll (250 ms apart)
 //   shot <name> <screen> save DIR/<name>.png of the screen with that index
@@ -187,11 +188,22 @@ int main(int argc, char** argv)
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    const Clock::time_point start = Clock::now();
     const pid_t display = Start(options, keypad);
     int status = 0;
     bool ok = true;       // the display still runs
     bool wrong = false;   // a picture not saved or of another screen, a script line not understood
+    // The script's clock starts with the first frame, however long the
+    // display took to start (the sanitizer tree, a busy machine).
+    const Clock::time_point first = Clock::now() + std::chrono::seconds(10 * TimeFactor());
+    while (ok && ScreenInFront(display) < 0 && Clock::now() < first) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ok = Running(display, status);
+    }
+    if (ok && ScreenInFront(display) < 0) {
+        std::fprintf(stderr, "cabtour: the display showed no screen within %d s\n", 10 * TimeFactor());
+        wrong = true;
+    }
+    const Clock::time_point start = Clock::now();
     std::string line;
     while (ok && std::getline(script, line)) {
         line = line.substr(0, line.find('#'));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -134,54 +134,53 @@ protected:
     }
 
     // The working directory read-only: a read-only bind mount in a mount
-    // name space of this test (the superuser writes through file modes), or
-    // the directory's write bits taken away.
+    // name space of this test (the superuser writes through file modes);
+    // where the kernel gives none, the write bits of the directory and its
+    // files taken away.
     void MakeWorkReadOnly()
     {
-        if (::geteuid() == 0) {
-            ASSERT_EQ(0, ::unshare(CLONE_NEWNS)) << std::strerror(errno);
-            ASSERT_EQ(0, ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << std::strerror(errno);
+        const std::string refused = testsupport::EnterMountNamespace();
+        if (refused.empty()) {
             ASSERT_EQ(0, ::mount(work_.c_str(), work_.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
             mounted_ = work_;
             ASSERT_EQ(0, ::mount(nullptr, work_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
                 << std::strerror(errno);
         } else {
+            std::printf("%s: the directory and its files made read-only by their modes\n", refused.c_str());
+            for (const char* f : {settingsfiles::kWheelDiameterFile, settingsfiles::kActualSpeedFile,
+                                  "DiagnosticsData.csv", "LookUpError.csv"})
+                ASSERT_EQ(0, ::chmod(Work(f).c_str(), 0444));
             ASSERT_EQ(0, ::chmod(work_.c_str(), 0555));
         }
         ASSERT_LT(::open(Work("probe").c_str(), O_WRONLY | O_CREAT, 0644), 0) << "the directory is still writable";
+        ASSERT_LT(::open(Work("DiagnosticsData.csv").c_str(), O_WRONLY | O_APPEND), 0) << "the log is still writable";
     }
 
-    // The disk full: the working directory on a small file system filled up
-    // (superuser), else the settings files and the log as links to /dev/full.
+    // The disk full: the working directory on a small file system of the
+    // test's own, filled up.
     void FillDisk()
     {
-        if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
-            const std::string pictures = Out("Images");
-            ASSERT_EQ(0, ::rename(Work("Images").c_str(), pictures.c_str()));
-            const std::string files[] = {settingsfiles::kWheelDiameterFile, settingsfiles::kActualSpeedFile,
-                                         "DiagnosticsData.csv", "LookUpError.csv"};
-            std::vector<std::string> kept;
-            for (const std::string& f : files)
-                kept.push_back(ReadWholeFile(Work(f)));
-            ASSERT_EQ(0, ::mount("cabfull", work_.c_str(), "tmpfs", 0, "size=64k")) << std::strerror(errno);
-            mounted_ = work_;
-            // The log fills its last page to the brim, so a row needs a new one.
-            kept[2] += std::string(4095 - kept[2].size(), ' ') + "\n";
-            for (std::size_t i = 0; i < kept.size(); ++i)
-                WriteWholeFile(Work(files[i]), kept[i]);
-            ::mkdir(Work("media").c_str(), 0755);
-            ASSERT_EQ(0, ::symlink(pictures.c_str(), Work("Images").c_str()));
-            std::ofstream filler(Work("filler"), std::ios::binary);
-            const std::string block(4096, 'x');
-            while (filler.write(block.data(), block.size()) && filler.flush()) {
-            }
-            return;
-        }
-        for (const char* f : {settingsfiles::kWheelDiameterFile, settingsfiles::kActualSpeedFile,
-                              "DiagnosticsData.csv"}) {
-            ::unlink(Work(f).c_str());
-            ASSERT_EQ(0, ::symlink("/dev/full", Work(f).c_str()));
+        const std::string refused = testsupport::EnterMountNamespace();
+        ASSERT_EQ("", refused) << "a full disk needs a small file system of the test's own, in a mount name "
+                                  "space that the kernel does not give this user here";
+        const std::string pictures = Out("Images");
+        ASSERT_EQ(0, ::rename(Work("Images").c_str(), pictures.c_str()));
+        const std::string files[] = {settingsfiles::kWheelDiameterFile, settingsfiles::kActualSpeedFile,
+                                     "DiagnosticsData.csv", "LookUpError.csv"};
+        std::vector<std::string> kept;
+        for (const std::string& f : files)
+            kept.push_back(ReadWholeFile(Work(f)));
+        ASSERT_EQ(0, ::mount("cabfull", work_.c_str(), "tmpfs", 0, "size=64k")) << std::strerror(errno);
+        mounted_ = work_;
+        // The log fills its last page to the brim, so a row needs a new one.
+        kept[2] += std::string(4095 - kept[2].size(), ' ') + "\n";
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            WriteWholeFile(Work(files[i]), kept[i]);
+        ::mkdir(Work("media").c_str(), 0755);
+        ASSERT_EQ(0, ::symlink(pictures.c_str(), Work("Images").c_str()));
+        std::ofstream filler(Work("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
         }
     }
 
@@ -406,6 +405,8 @@ TEST_F(FaultRun, ReadOnlyWorkingDirectory)
 {
     StartSim({});
     MakeWorkReadOnly();
+    if (HasFatalFailure())
+        return;
     RunThroughTheFault("File not found");  // the inching speed not written
     EXPECT_NE(std::string::npos, ReadWholeFile(Out("cabdisplay.out")).find("ERROR IN OPENING FILE")) << "the log row";
 }
@@ -414,11 +415,11 @@ TEST_F(FaultRun, DiskFull)
 {
     StartSim({});
     FillDisk();
+    if (HasFatalFailure())
+        return;
     RunThroughTheFault("File not found");
-    if (!mounted_.empty()) {
-        EXPECT_NE(std::string::npos, ReadWholeFile(Out("cabdisplay.out")).find("ERROR IN OPENING FILE")) << "the log row";
-        EXPECT_EQ(4096u, ReadWholeFile(Work("DiagnosticsData.csv")).size()) << "the log cut back to its old size";
-    }
+    EXPECT_NE(std::string::npos, ReadWholeFile(Out("cabdisplay.out")).find("ERROR IN OPENING FILE")) << "the log row";
+    EXPECT_EQ(4096u, ReadWholeFile(Work("DiagnosticsData.csv")).size()) << "the log cut back to its old size";
 }
 
 TEST_F(FaultRun, ImagesFolderMissing)

@@ -437,11 +437,13 @@ protected:
 };
 
 // A 127 MB log out of the page cache: f3 reads it whole, ten page keys page
-// it, f1 copies it onto the stick (which takes 6 s) while a page key is
-// answered; the poll never pauses for as long as two periods.
+// it, f1 copies it onto the stick (which takes 6 s, stretched like the
+// deadlines: the key that must come during the copy is as much slower)
+// while a page key is answered; the poll never pauses for as long as two
+// periods.
 TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
 {
-    const long rows = StartWithALog(127ull << 20, 6);
+    const long rows = StartWithALog(127ull << 20, 6L * testsupport::TimeFactor());
     const long long size = SizeOf(LogPath());
     const LineClock::Time from = Settled();
     ASSERT_FALSE(HasFailure());

@@ -16,7 +16,6 @@
 #include <future>
 #include <glib.h>
 #include <map>
-#include <sched.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -497,13 +496,13 @@ TEST_F(MidCopy, FailedWriteKeepsTheEarlierCopy)
     EXPECT_EQ(TreeOf("."), before);
 }
 
-// A really full stick: a small file system of its own (superuser only),
-// mounted in a mount namespace of this test program.
+// A really full stick: a small file system of its own, mounted in a mount
+// name space of this test program.
 TEST_F(MidCopy, FullStickKeepsTheEarlierCopy)
 {
-    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "a full stick needs the superuser, to mount a small file system";
+    ASSERT_EQ(testsupport::EnterMountNamespace(), "")
+        << "a full stick needs a small file system of the test's own, in a mount name space that the kernel "
+           "does not give this user here";
     ASSERT_EQ(::mount("cabstick", kStick, "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
     mounted = dir.path() + "/" + kStick;
     std::ofstream(kOnStick) << "an earlier good copy\n";

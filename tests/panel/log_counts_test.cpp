@@ -3,8 +3,9 @@
 // wraps to 1) while the log is fresh, grows, is edited or replaced by hand,
 // truncated, torn or damaged, also when the change leaves its size and time
 // stamps as they were (a file system whose stamps move once a second: ext4
-// with 128-byte inodes, loop-mounted); and the log is read whole only when
-// it is not the file the display last read or wrote.
+// with 128-byte inodes, loop-mounted, or stamps seen without nanoseconds);
+// and the log is read whole only when it is not the file the display last
+// read or wrote.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -26,6 +27,9 @@
 #include "LogCounts.h"
 #include "PanelFixture.h"
 #include "WarningPopup.h"
+
+// whole_second_stamps.c: while set, every stat gives whole-second stamps.
+extern "C" int cabtest_whole_second_stamps;
 
 namespace {
 
@@ -351,9 +355,12 @@ const Scenario kSameStepScenarios[] = {
      }},
 };
 
-// Where the log lies: the test's own folder, or a small ext4 file system
-// with 128-byte inodes (time stamps in whole seconds), loop-mounted.
-enum class Where { Folder, Ext4SmallInodes };
+// Where the log lies: the test's own folder, or a file system whose time
+// stamps move once a second: a small ext4 with 128-byte inodes,
+// loop-mounted where the test may mount it (the superuser), else the
+// test's folder seen through a stat without nanoseconds
+// (whole_second_stamps.c).
+enum class Where { Folder, WholeSecondStamps };
 // How the counts learn of changes: the kernel's reports, or the times only.
 enum class How { Watch, TimesOnly };
 using SameStepCase = std::tuple<Scenario, Where, How>;
@@ -364,11 +371,29 @@ protected:
     {
         LogCountTest::SetUp();
         timesOnly = std::get<2>(GetParam()) == How::TimesOnly;
-        if (std::get<1>(GetParam()) == Where::Ext4SmallInodes)
-            MountExt4();
+        if (std::get<1>(GetParam()) == Where::WholeSecondStamps) {
+            if (!MountExt4()) {
+                std::printf("(no ext4 to mount here: the folder's stamps seen without nanoseconds)\n");
+                cabtest_whole_second_stamps = 1;
+            }
+            // A change within the second leaves the stamps as they were.
+            ASSERT_TRUE(faultlog::AppendRow(kLog, ""));
+            struct stat named {}, opened {};
+            const int fd = ::open(kLog, O_RDONLY);
+            ASSERT_GE(fd, 0);
+            const bool seen = ::lstat(kLog, &named) == 0 && ::fstat(fd, &opened) == 0;
+            ::close(fd);
+            ASSERT_TRUE(seen);
+            for (const struct stat& st : {named, opened, Stat()}) {
+                ASSERT_EQ(st.st_mtim.tv_nsec, 0);
+                ASSERT_EQ(st.st_ctim.tv_nsec, 0);
+            }
+            ASSERT_EQ(std::remove(kLog), 0);
+        }
     }
     void TearDown() override
     {
+        cabtest_whole_second_stamps = 0;
         if (!mounted_.empty()) {
             if (::chdir(dir.path().c_str()) != 0) ADD_FAILURE() << "cannot leave the file system";
             if (::umount2(mounted_.c_str(), MNT_DETACH) != 0) ADD_FAILURE() << std::strerror(errno);
@@ -378,29 +403,25 @@ protected:
 
     // A 16 MB ext4 with 128-byte inodes in an image file, mounted through a
     // loop device, and made the working directory with the fault table.
-    void MountExt4()
+    // False where it cannot be mounted (not the superuser, no mkfs.ext4, no
+    // loop device).
+    bool MountExt4()
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "mounting a loop-mounted ext4 with 128-byte inodes needs the superuser; skipped";
-        if (std::system("command -v mkfs.ext4 >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is not installed; skipped";
+        if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null 2>&1") != 0)
+            return false;
         const std::string image = dir.path() + "/ext4.img", point = dir.path() + "/ext4";
-        ASSERT_EQ(::mkdir(point.c_str(), 0755), 0);
+        EXPECT_EQ(::mkdir(point.c_str(), 0755), 0);
         const int fd = ::open(image.c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, 16 << 20), 0);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, 16 << 20), 0);
         ::close(fd);
-        ASSERT_EQ(std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()), 0);
-        if (std::system(("mount -o loop,nodev,nosuid " + image + " " + point + " 2>/dev/null").c_str()) != 0)
-            GTEST_SKIP() << "no loop device to mount an ext4 image on here; skipped";
+        if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0 ||
+            std::system(("mount -o loop,nodev,nosuid " + image + " " + point + " 2>/dev/null").c_str()) != 0)
+            return false;
         mounted_ = point;
-        ASSERT_EQ(::chdir(point.c_str()), 0);
+        EXPECT_EQ(::chdir(point.c_str()), 0);
         dir.WriteFile("LookUpError.csv", kTable);
-        // The file system's stamps have no nanoseconds: a change within the
-        // second leaves them as they were.
-        ASSERT_TRUE(faultlog::AppendRow(kLog, ""));
-        ASSERT_EQ(Stat().st_mtim.tv_nsec, 0);
-        ASSERT_EQ(std::remove(kLog), 0);
+        return true;
     }
 
     std::string mounted_;
@@ -409,24 +430,24 @@ protected:
 TEST_P(LogCountOnFileSystem, AgreesWithAWholeReadWhateverTheStamps)
 {
     std::get<0>(GetParam()).run(*this);
-    if (std::get<1>(GetParam()) == Where::Ext4SmallInodes && !inodeReused &&
+    if (std::get<1>(GetParam()) == Where::WholeSecondStamps && !mounted_.empty() && !inodeReused &&
         std::string(std::get<0>(GetParam()).name) == "ReplacedTwiceByRename")
         std::printf("(the file system gave the second file a new inode number this time)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(SameStep, LogCountOnFileSystem,
                          testing::Combine(testing::ValuesIn(kSameStepScenarios),
-                                          testing::Values(Where::Folder, Where::Ext4SmallInodes),
+                                          testing::Values(Where::Folder, Where::WholeSecondStamps),
                                           testing::Values(How::Watch, How::TimesOnly)),
                          [](const testing::TestParamInfo<SameStepCase>& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Where::Folder ? "_Folder" : "_Ext4SmallInodes") +
+                                    (std::get<1>(info.param) == Where::Folder ? "_Folder" : "_WholeSecondStamps") +
                                     (std::get<2>(info.param) == How::Watch ? "_Watch" : "_TimesOnly");
                          });
 
 // The earlier scenarios on that file system too.
-INSTANTIATE_TEST_SUITE_P(Ext4, LogCountOnFileSystem,
-                         testing::Combine(testing::ValuesIn(kScenarios), testing::Values(Where::Ext4SmallInodes),
+INSTANTIATE_TEST_SUITE_P(WholeSeconds, LogCountOnFileSystem,
+                         testing::Combine(testing::ValuesIn(kScenarios), testing::Values(Where::WholeSecondStamps),
                                           testing::Values(How::Watch)),
                          [](const testing::TestParamInfo<SameStepCase>& info) {
                              return std::string(std::get<0>(info.param).name);

@@ -1,5 +1,7 @@
 #include "ProgramSupport.h"
 
+#include "TestSupport.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,8 +46,7 @@ void StopProgram(pid_t pid)
 
 double CpuSeconds(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", 4096);
     // The fields after the program's name (which may hold blanks and brackets).
     const std::size_t end = stat.rfind(')');
     if (end == std::string::npos)

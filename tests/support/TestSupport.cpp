@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ftw.h>
@@ -84,12 +87,20 @@ std::string TempWorkDir::ReadFile(const std::string& relative) const
     return ReadWholeFile(relative);
 }
 
-std::string ReadWholeFile(const std::string& path)
+std::string ReadWholeFile(const std::string& path, std::size_t limit)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    std::string content;
+    char block[65536];
+    while (in && content.size() <= limit) {
+        in.read(block, static_cast<std::streamsize>(std::min(sizeof block, limit + 1 - content.size())));
+        content.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    if (content.size() > limit) {
+        ADD_FAILURE() << path << " is longer than " << limit << " bytes: only those read";
+        content.resize(limit);
+    }
+    return content;
 }
 
 std::string ReadFileHead(const std::string& path, std::size_t bound)
@@ -153,6 +164,41 @@ bool CopyFolder(const std::string& from, const std::string& to)
     }
     ::closedir(folder);
     return copied;
+}
+
+namespace {
+
+// One write of the whole text, as the kernel's map files want it.
+bool WriteOnce(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+}  // namespace
+
+std::string EnterMountNamespace()
+{
+    static bool ownUsers = false;  // in a user name space of our own already
+    if (::geteuid() != 0 && !ownUsers) {
+        const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user name space of our own: ") + std::strerror(errno) +
+                   (errno == EINVAL ? " (the test program runs threads)" : "");
+        ownUsers = true;
+        if (!WriteOnce("/proc/self/setgroups", "deny") || !WriteOnce("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !WriteOnce("/proc/self/gid_map", gid + " " + gid + " 1"))
+            return std::string("the user name space maps no user: ") + std::strerror(errno);
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount name space: ") + std::strerror(errno);
+    }
+    // Nothing mounted here reaches the machine's name space.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mounts stay shared: ") + std::strerror(errno);
+    return "";
 }
 
 int TimeFactor()

@@ -4,6 +4,7 @@
 #define CABDISPLAY_TESTS_TESTSUPPORT_H
 
 #include <cctype>
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -97,9 +98,20 @@ struct CaseName {
 ::testing::AssertionResult SnapshotWidget(Gtk::Widget& widget, int width, int height, const std::string& pngPath,
                                           bool checkTexts = true);
 
-// A whole file as it stands ("" when it cannot be read), and a file
-// written anew with `content`.
-std::string ReadWholeFile(const std::string& path);
+// Puts this test program into a mount name space of its own, where it may
+// mount a small file system or make a folder read-only for the programs it
+// starts: a plain one for the superuser; for anyone else one inside a user
+// name space of its own that maps the user to itself, so that the programs
+// started from it run as that user, with no right over its files that the
+// user lacks. "" when done, else why the kernel refused.
+std::string EnterMountNamespace();
+
+// A whole file as it stands ("" when it cannot be read), at most `limit`
+// bytes of it: a longer one (or a device without end) fails the running
+// case and gives its first `limit` bytes. And a file written anew with
+// `content`.
+constexpr std::size_t kReadLimit = std::size_t(512) << 20;
+std::string ReadWholeFile(const std::string& path, std::size_t limit = kReadLimit);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
 // The first `bound` bytes of a file at most ("" when it cannot be read): for

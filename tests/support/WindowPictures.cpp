@@ -432,10 +432,7 @@ std::string ScreenKeys::Describe(const Picture* seen, double differing) const
              << seen->pixels.size() << " pixels), ";
     text << "display " << (Runs(display_) ? "running" : "ended");
     if (!output_.empty()) {
-        std::ifstream file(output_, std::ios::binary);
-        std::stringstream content;
-        content << file.rdbuf();
-        const std::string all = content.str();
+        const std::string all = ReadWholeFile(output_);
         text << ", its output ends:\n" << (all.size() > 3000 ? all.substr(all.size() - 3000) : all);
     }
     return text.str();
