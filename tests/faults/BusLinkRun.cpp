@@ -167,6 +167,29 @@ bool BusLinkRun::InchingRequestSetBetween(unsigned long from, unsigned long to) 
     return false;
 }
 
+void BusLinkRun::ToTheInchingScreen(unsigned long inchingOff)
+{
+    Write({kLeft, kLeft, kLeft, kLeft, kLeft});
+    ASSERT_TRUE(testsupport::WaitFor([this] { return InchingRequestAt(~0ul); }, 5000))
+        << "not on the inching screen: " << Read(Out("port301.log"));
+    ASSERT_LT(Clock::now(), AtScenario(inchingOff)) << "the display came up too late for the scenario";
+}
+
+void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn)
+{
+    struct stat wheels;
+    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &wheels));
+    std::this_thread::sleep_until(AtScenario(inchingOn - 500));
+    struct stat still;
+    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &still));
+    EXPECT_EQ(WheelFile(1050), Read(Work("wheeldiameteroutput.txt")));
+    EXPECT_TRUE(wheels.st_mtim.tv_sec == still.st_mtim.tv_sec && wheels.st_mtim.tv_nsec == still.st_mtim.tv_nsec)
+        << "the wheel-diameter file was rewritten: port 300's buffer held another port's data";
+    EXPECT_FALSE(InchingRequestSetBetween(inchingOff + testsupport::Scaled(1000), inchingOn))
+        << "the inching request went out while 1215 and 1715 did not allow it:\n" << Read(Out("port301.log"));
+    EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
+}
+
 void BusLinkRun::WaitForScenarioStart()
 {
     ASSERT_TRUE(WaitFor([this] { return SimSaid("scenario started") > 0; }, 15000)) << Read(Out("mvbsim.out"));

@@ -92,6 +92,14 @@ protected:
     bool InchingRequestAt(unsigned long ms) const;
     bool InchingRequestSetBetween(unsigned long from, unsigned long to) const;
 
+    // Five lefts in one write to the inching screen, where inching is
+    // allowed: the request goes out before the scenario forbids it at
+    // inchingOff. Then, until half a second before inchingOn, the
+    // wheel-diameter file is never rewritten and, from a second after
+    // inchingOff, the request never goes out: nothing of another port's data.
+    void ToTheInchingScreen(unsigned long inchingOff);
+    void ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn);
+
     // Wall-clock time at a scenario time (the scenario clock starts at the
     // display's first poll, which mvbsim says).
     Clock::time_point AtScenario(unsigned long ms) const { return started_ + std::chrono::milliseconds(ms); }

@@ -75,22 +75,10 @@ std::string RowOf(long n) { return Row(n, "F01" + std::to_string(10 + n % 30) + 
 // program's output, its records or a settings file hold.
 constexpr std::size_t kReadLimit = 64 << 20;
 
-// At most `size` bytes of a file from `offset` ("" when it cannot be read),
-// a block at a time; a pipe under the name is not waited on.
+// At most `size` bytes of a file from `offset` ("" when it cannot be read).
 std::string ReadPart(const std::string& path, std::uint64_t offset = 0, std::size_t size = kReadLimit)
 {
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    std::vector<char> block(1 << 16);
-    while (bytes.size() < size) {
-        const ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - bytes.size()),
-                                  static_cast<off_t>(offset + bytes.size()));
-        if (n <= 0) break;
-        bytes.append(block.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
+    return testsupport::ReadPart(path, offset, size);
 }
 
 long long SizeOf(const std::string& path)

@@ -76,23 +76,10 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     }
     WaitForScenarioStart();
     WaitForWindow();
-    Write({kLeft, kLeft, kLeft, kLeft, kLeft});  // to the inching screen, in one write
-    ASSERT_TRUE(WaitFor([this] { return InchingRequestAt(~0ul); }, 5000))
-        << "not on the inching screen: " << Read(Out("port301.log"));
-    ASSERT_LT(Clock::now(), AtScenario(inchingOff)) << "the display came up too late for the scenario";
-
-    struct stat wheels;
-    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &wheels));
-    std::this_thread::sleep_until(AtScenario(inchingOn - 500));
-    struct stat still;
-    ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &still));
-    EXPECT_EQ(WheelFile(1050), Read(Work("wheeldiameteroutput.txt")));
-    EXPECT_TRUE(wheels.st_mtim.tv_sec == still.st_mtim.tv_sec && wheels.st_mtim.tv_nsec == still.st_mtim.tv_nsec)
-        << "the wheel-diameter file was rewritten: port 300's buffer held another port's data";
-    EXPECT_FALSE(InchingRequestSetBetween(inchingOff + Scaled(1000), inchingOn))
-        << "the inching request went out while 1215 and 1715 did not allow it:\n" << Read(Out("port301.log"));
-    EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
-
+    ToTheInchingScreen(inchingOff);
+    if (HasFatalFailure())
+        return;
+    ExpectNothingOfAnotherPort(inchingOff, inchingOn);
     // The bus is read again: the request follows 1215, the file port 300.
     std::this_thread::sleep_until(AtScenario(inchingOn));
     const Clock::time_point allowed = Clock::now();

@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <ftw.h>
 
 namespace testsupport {
@@ -89,13 +90,7 @@ std::string TempWorkDir::ReadFile(const std::string& relative) const
 
 std::string ReadWholeFile(const std::string& path, std::size_t limit)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::string content;
-    char block[65536];
-    while (in && content.size() <= limit) {
-        in.read(block, static_cast<std::streamsize>(std::min(sizeof block, limit + 1 - content.size())));
-        content.append(block, static_cast<std::size_t>(in.gcount()));
-    }
+    std::string content = ReadPart(path, 0, limit + 1);
     if (content.size() > limit) {
         ADD_FAILURE() << path << " is longer than " << limit << " bytes: only those read";
         content.resize(limit);
@@ -105,13 +100,24 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit)
 
 std::string ReadFileHead(const std::string& path, std::size_t bound)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
+    return ReadPart(path, 0, bound);
+}
+
+std::string ReadPart(const std::string& path, std::uint64_t offset, std::size_t size)
+{
     std::string bytes;
-    char block[65536];
-    while (in && bytes.size() < bound) {
-        in.read(block, static_cast<std::streamsize>(std::min(sizeof block, bound - bytes.size())));
-        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    std::vector<char> block(1 << 16);
+    while (bytes.size() < size) {
+        const ssize_t n = ::pread(fd, block.data(), std::min(block.size(), size - bytes.size()),
+                                  static_cast<off_t>(offset + bytes.size()));
+        if (n <= 0)
+            break;
+        bytes.append(block.data(), static_cast<std::size_t>(n));
     }
+    ::close(fd);
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,11 @@ void WriteWholeFile(const std::string& path, const std::string& content);
 // The first `bound` bytes of a file at most ("" when it cannot be read): for
 // files that programs under test write, which a fault could make endless.
 std::string ReadFileHead(const std::string& path, std::size_t bound);
+
+// At most `size` bytes of a file from `offset` ("" when it cannot be read),
+// a block at a time; a pipe under the name is not waited on. The one reader
+// the others are made of.
+std::string ReadPart(const std::string& path, std::uint64_t offset, std::size_t size);
 
 }  // namespace testsupport
 
