@@ -427,7 +427,8 @@ bool Received()
         if (a.got == a.length)
             return true;
     }
-    if (cch_link_lost(bus_id)) {
+    if (cch_link_lost(bus_id)) {  // as a wait on a link that is gone says it
+        SayTimeout();
         LinkDown();
         return false;
     }

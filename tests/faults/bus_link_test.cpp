@@ -167,9 +167,10 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
 // than 100 ms at a time: each tick of the poll begins with the put of port
 // 301, and mvbsim notes when each frame comes. From a put to the last
 // command of its tick the poll holds the main loop; from one put to the next
-// runs one tick, 100 ms, and what held the main loop meanwhile. Neither
-// counts the time the kernel kept the display and mvbsim waiting for a
-// processor. Key bytes written in one burst of 17 and of 100 all count, in
+// runs one tick, 100 ms, and what held the main loop meanwhile (drawing the
+// screens the keys lead to among it). Neither counts the time the kernel
+// kept the display, mvbsim or the X server that draws for the display
+// waiting for a processor. Key bytes written in one burst of 17 and of 100 all count, in
 // order: 17 lefts from the main screen end on the screen one right of it,
 // 100 on the screen eight right (18 screens round).
 TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLosesNoKeyOfABurst)
@@ -178,16 +179,18 @@ TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLoses
     StartDisplayOnSim();
     WaitForScenarioStart();
     WaitForWindow();
-    const ProcessorWaits waits({display_, sim_});
-    const double from = FramesMs(Clock::now());
+    const ProcessorWaits waits({display_, sim_, x_.pid()});
 
+    // Every screen drawn once, round to the main screen again, before the
+    // ticks are timed: a screen's first drawing reads its pictures.
     ASSERT_TRUE(Keys().Settle());
     std::vector<testsupport::Picture> screens = {Keys().Current()};  // main, then one right, two right ...
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i < 18; ++i) {
         ASSERT_TRUE(Keys().PressToAnotherScreen(kRight)) << "screen " << i;
         screens.push_back(Keys().Current());
     }
-    ASSERT_TRUE(Keys().PressTo(kHome, screens[0]));
+    ASSERT_TRUE(Keys().PressTo(kRight, screens[0])) << "18 screens round";
+    const double from = FramesMs(Clock::now());
     Write(std::vector<unsigned char>(17, kLeft));
     EXPECT_TRUE(Keys().AwaitScreen(screens[1], 6000)) << "17 lefts in one write end one right of the main screen";
     ASSERT_TRUE(Keys().Settle());

@@ -314,7 +314,7 @@ TEST_P(DeviceFaultRun, DisplayRunsOnAndAnswersKeys)
 const DeviceFault kDeviceFaults[] = {
     {"DeadFromTheStart", {"--fault", "no-reply"}, "", "TIMEOUT", KeyCheck::Screens},
     {"SilentMidRun", {}, "1000 fault no-reply\n", "TIMEOUT", KeyCheck::Screens},
-    {"ClosingTheLink", {}, "1000 close\n", "TIMEOUT", KeyCheck::Screens},
+    {"ClosingTheLink", {}, "1000 close\n", "MVB link lost: opened again every 5 s", KeyCheck::Screens},
     {"NeverReady", {"--fault", "never-takes"}, "", "TIMEOUT", KeyCheck::Screens},
     {"NoCardStatusStuckAtFF", {"--fault", "no-card"}, "", "sv_device_config_get=0xFFFF", KeyCheck::Screens},
     // Replies that are noise never prove the stream: no port data is taken.

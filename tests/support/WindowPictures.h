@@ -27,6 +27,7 @@ public:
     PrivateXServer& operator=(const PrivateXServer&) = delete;
     // Starts it and sets DISPLAY; false when no server came up.
     bool Start();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
