@@ -272,22 +272,10 @@ double FramesMs(Clock::time_point time)
     return std::chrono::duration<double, std::milli>(time.time_since_epoch()).count();
 }
 
-double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
-{
-    double ms = 0;
-    for (pid_t pid : programs) {
-        std::istringstream stat(testsupport::ReadFileHead("/proc/" + std::to_string(pid) + "/schedstat", 256));
-        unsigned long long onCpu = 0, waited = 0;
-        if (stat >> onCpu >> waited)
-            ms += static_cast<double>(waited) / 1e6;
-    }
-    return ms;
-}
-
 ProcessorWaits::ProcessorWaits(std::vector<pid_t> programs)
     : programs_(std::move(programs)), thread_([this] {
           while (!stop_) {
-              const Sample sample{FramesMs(Clock::now()), WaitedForAProcessorMs(programs_)};
+              const Sample sample{FramesMs(Clock::now()), testsupport::WaitedForAProcessorMs(programs_)};
               {
                   std::lock_guard<std::mutex> lock(mutex_);
                   samples_.push_back(sample);

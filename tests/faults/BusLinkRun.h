@@ -140,11 +140,6 @@ std::size_t PortReads(const Poll& poll);
 // A steady-clock time as the frames record gives it.
 double FramesMs(Clock::time_point time);
 
-// How long the programs have waited for a processor so far (the kernel's
-// run-queue wait of each, ms): time in which a busy machine, not the
-// display, held them.
-double WaitedForAProcessorMs(const std::vector<pid_t>& programs);
-
 // That wait, sampled every few milliseconds on a thread of its own, to take
 // it out of the pauses timed from the frames record.
 class ProcessorWaits {

@@ -135,19 +135,7 @@ long StatusKb(pid_t pid, const std::string& field)
     return -1;
 }
 
-// How long the programs have waited for a processor so far (the kernel's
-// run-queue wait of each, in ms): time in which a busy machine, not the
-// display, held them. The pauses and answers below count without it.
-double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
-{
-    double ms = 0;
-    for (pid_t pid : programs) {
-        std::istringstream stat(ReadPart("/proc/" + std::to_string(pid) + "/schedstat", 0, 256));
-        unsigned long long onCpu = 0, waited = 0;
-        if (stat >> onCpu >> waited) ms += static_cast<double>(waited) / 1e6;
-    }
-    return ms;
-}
+using testsupport::WaitedForAProcessorMs;
 
 // Lines of a file that grows (a program's output), followed every 5 ms:
 // each line that starts with `start` gets the time it was seen, and how long
@@ -328,6 +316,9 @@ protected:
                       "CABTEST_SLOW_BYTES_PER_SECOND=" + std::to_string(SizeOf(LogPath()) / stickSeconds)});
         return rows;
     }
+    // The programs whose waits for a processor a pause does not count: the
+    // display, mvbsim and the X server that draws for the display.
+    std::vector<pid_t> Programs() const { return {display_, sim_, x_.pid()}; }
     // Window up and settled on the main screen, and port 301 put with
     // every poll (mvbsim's record of the frames it receives: "50 01 2D" is
     // the put of port 301, the first command of every poll); the time from
@@ -336,8 +327,8 @@ protected:
     LineClock::Time Settled()
     {
         EXPECT_TRUE(Keys().Settle());
-        puts_.reset(new LineClock(Out("frames.txt"), "50 01 2D", {display_, sim_}));
-        rebuilds_.reset(new LineClock(Out("cabdisplay.out"), "Timer Function Called", {display_, sim_}));
+        puts_.reset(new LineClock(Out("frames.txt"), "50 01 2D", Programs()));
+        rebuilds_.reset(new LineClock(Out("cabdisplay.out"), "Timer Function Called", Programs()));
         EXPECT_TRUE(WaitFor([&] { return puts_->Count() >= 5; }, 5000)) << "port 301 is not put";
         return std::chrono::steady_clock::now();
     }
@@ -369,7 +360,7 @@ protected:
         ::testing::AssertionResult settled = Keys().Settle();  // the key goes at once then
         if (!settled) return settled;
         const LineClock::Time written = std::chrono::steady_clock::now();
-        const double waited = WaitedForAProcessorMs({display_, sim_});
+        const double waited = WaitedForAProcessorMs(Programs());
         ::testing::AssertionResult pressed = Keys().PressToAChange(key);
         LineClock::Seen rebuilt{};
         if (!rebuilds_->FirstFrom(written, rebuilt)) return ::testing::AssertionFailure() << "no rebuild of the table";

@@ -103,6 +103,18 @@ std::string ReadFileHead(const std::string& path, std::size_t bound)
     return ReadPart(path, 0, bound);
 }
 
+double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
+{
+    double ms = 0;
+    for (pid_t pid : programs) {
+        std::istringstream stat(ReadPart("/proc/" + std::to_string(pid) + "/schedstat", 0, 256));
+        unsigned long long onCpu = 0, waited = 0;
+        if (stat >> onCpu >> waited)
+            ms += static_cast<double>(waited) / 1e6;
+    }
+    return ms;
+}
+
 std::string ReadPart(const std::string& path, std::uint64_t offset, std::size_t size)
 {
     std::string bytes;

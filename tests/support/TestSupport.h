@@ -9,6 +9,8 @@
 #include <functional>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,11 @@ void WriteWholeFile(const std::string& path, const std::string& content);
 // The first `bound` bytes of a file at most ("" when it cannot be read): for
 // files that programs under test write, which a fault could make endless.
 std::string ReadFileHead(const std::string& path, std::size_t bound);
+
+// How long the programs have waited for a processor so far (the kernel's
+// run-queue wait of each, in ms): time in which a busy machine, not the
+// programs, held them.
+double WaitedForAProcessorMs(const std::vector<pid_t>& programs);
 
 // At most `size` bytes of a file from `offset` ("" when it cannot be read),
 // a block at a time; a pipe under the name is not waited on. The one reader
