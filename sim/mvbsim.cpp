@@ -8,11 +8,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
@@ -159,33 +164,96 @@ void SendAll(int fd, const unsigned char* bytes, std::size_t count)
     }
 }
 
+// A record file (the frames, the port 301 log) written beside the device:
+// the device answers at once whatever the disk does, and its lines follow
+// as soon as the disk takes them, in order.
+class Record {
+public:
+    explicit Record(std::FILE* file) : file_(file), thread_([this] { Write(); }) {}
+    ~Record()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void Put(const std::string& text)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_ += text;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Write()
+    {
+        // Stop signals are the device loop's to take.
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGTERM);
+        sigaddset(&stops, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return ending_ || !pending_.empty(); });
+            if (pending_.empty())
+                return;  // ending, all written
+            std::string lines;
+            lines.swap(pending_);
+            lock.unlock();
+            std::fwrite(lines.data(), 1, lines.size(), file_);
+            std::fflush(file_);
+            lock.lock();
+        }
+    }
+
+    std::FILE* file_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string pending_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
 // Monotonic time as the frames file gives it: milliseconds, to the microsecond.
-void WriteTime(std::FILE* out)
+std::string TimeText()
 {
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::fprintf(out, "%lld.%03lld ", us / 1000, us % 1000);
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%03lld ", us / 1000, us % 1000);
+    return text;
 }
 
 // The frames received since the last call, each on a line (after its time
 // when `times`).
-void WriteFrames(mue_sim::MueDevice& device, std::FILE* out, bool times)
+void WriteFrames(mue_sim::MueDevice& device, Record* out, bool times)
 {
     if (!out)
         return;
+    std::string lines;
     for (const mue_sim::MueDevice::Frame& frame : device.Frames()) {
         if (times)
-            WriteTime(out);
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            std::fprintf(out, i ? " %02X" : "%02X", frame[i]);
-        std::fputc('\n', out);
+            lines += TimeText();
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", frame[i]);
+            lines += byte;
+        }
+        lines += '\n';
     }
     device.ClearFrames();
+    if (!lines.empty())
+        out->Put(lines);
 }
 
 class Simulator {
 public:
-    Simulator(const Options& options, const mvbsim::Scenario& scenario, std::FILE* log, std::FILE* frames)
+    Simulator(const Options& options, const mvbsim::Scenario& scenario, Record& log, Record* frames)
         : options_(options), scenario_(scenario), log_(log), frames_(frames) {}
 
     int Run();
@@ -203,8 +271,8 @@ private:
 
     const Options& options_;
     const mvbsim::Scenario& scenario_;
-    std::FILE* log_;
-    std::FILE* frames_;
+    Record& log_;
+    Record* frames_;
     mue_sim::MueDevice device_;
     int listenFd_ = -1, clientFd_ = -1, keypadFd_ = -1, keypadTerminal_ = -1;
     bool started_ = false;
@@ -223,8 +291,12 @@ int Simulator::Run()
     device_.faults.replyDelayMs = options_.replyDelayMs;
     device_.SetRecordFrames(frames_ != nullptr);
     device_.SetWordChangeObserver([this](unsigned port, unsigned word, unsigned short before, unsigned short after) {
-        if (port == 301)
-            std::fprintf(log_, "%lu ms: port 301 word %u 0x%04X -> 0x%04X\n", SinceStart(), word, before, after);
+        if (port != 301)
+            return;
+        char line[80];
+        std::snprintf(line, sizeof line, "%lu ms: port 301 word %u 0x%04X -> 0x%04X\n", SinceStart(), word, before,
+                      after);
+        log_.Put(line);
     });
     if (!options_.keypadLink.empty() && (keypadFd_ = OpenKeypad(options_.keypadLink, keypadTerminal_)) < 0) {
         std::fprintf(stderr, "mvbsim: cannot create the keypad line %s\n", options_.keypadLink.c_str());
@@ -249,7 +321,6 @@ int Simulator::Run()
         if (ready > 0 && (fds[0].revents & POLLIN))
             Accept();
         ApplyDue();
-        std::fflush(log_);
     }
     WriteFrames(device_, frames_, options_.framesTimes);
     Drop();
@@ -294,9 +365,7 @@ void Simulator::LinkLine(const char* what)
     if (!frames_ || !options_.framesTimes)
         return;
     WriteFrames(device_, frames_, true);
-    WriteTime(frames_);
-    std::fprintf(frames_, "%s\n", what);
-    std::fflush(frames_);
+    frames_->Put(TimeText() + what + "\n");
 }
 
 void Simulator::Serve()
@@ -316,10 +385,8 @@ void Simulator::Serve()
         std::printf("mvbsim: scenario started\n");
         std::fflush(stdout);
     }
-    WriteFrames(device_, frames_, options_.framesTimes);
     SendReplies();
-    if (frames_)
-        std::fflush(frames_);
+    WriteFrames(device_, frames_, options_.framesTimes);
     if (options_.closeAfter && !closedAfter_ && device_.CommandCount() >= options_.closeAfter) {
         closedAfter_ = true;
         Drop();
@@ -350,8 +417,6 @@ void Simulator::Drop()
     }
     clientFd_ = -1;
     device_.DropReplies();
-    if (frames_)
-        std::fflush(frames_);
 }
 
 int Simulator::WaitMs() const
@@ -424,8 +489,13 @@ int main(int argc, char** argv)
     ::sigaction(SIGTERM, &stop, nullptr);
     ::sigaction(SIGINT, &stop, nullptr);
 
-    Simulator simulator(options, scenario, log, frames);
-    const int status = simulator.Run();
+    int status;
+    {
+        Record logRecord(log);
+        std::unique_ptr<Record> framesRecord(frames ? new Record(frames) : nullptr);
+        Simulator simulator(options, scenario, logRecord, framesRecord.get());
+        status = simulator.Run();
+    }
     if (frames)
         std::fclose(frames);
     if (log != stdout)

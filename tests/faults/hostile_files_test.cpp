@@ -82,7 +82,7 @@ const char kOutsideText[] = "a file outside the display's folders\n";
 
 // Scenario times (ms from the display's first poll): the fault, and the
 // wheel diameters that the bus then sends (the display saves them).
-int FaultStart() { return Scaled(6000); }
+int FaultStart() { return Scaled(10000); }
 int FaultEnd() { return FaultStart() + Scaled(1500); }
 
 std::string Scenario()
@@ -225,6 +225,17 @@ public:
     }
 
     bool WindowUp() { return testsupport::WindowSize(display_) == "800x600"; }
+    // The ms since mvbsim's scenario started (the display's first poll), as
+    // far as the test has seen it; -1 before.
+    long SinceScenarioMs()
+    {
+        if (scenarioSeen_ == Clock::time_point() &&
+            ReadPart(Out("mvbsim.out")).find("scenario started") != std::string::npos)
+            scenarioSeen_ = Clock::now();
+        if (scenarioSeen_ == Clock::time_point()) return -1;
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - scenarioSeen_).count());
+    }
     bool Running() { return display_ > 0 && ::waitpid(display_, &status_, WNOHANG) == 0; }
 
     // Keys written at once; the display takes one per poll.
@@ -321,6 +332,7 @@ private:
     int keypad_ = -1, status_ = 0;
     std::vector<int> held_;
     std::vector<std::pair<unsigned long, unsigned char>> keys_;  // mvbsim's time of each key
+    Clock::time_point scenarioSeen_{};
     long rssAtStartKb_ = 0, peakKb_ = 0;
     std::vector<std::string> failures_;
 };
@@ -370,18 +382,40 @@ void RunSideBySide(const std::vector<Hostile>& table)
     std::vector<std::unique_ptr<DisplayRun>> runs;
     for (const Hostile& hostile : table) runs.emplace_back(new DisplayRun(hostile));
     for (auto& run : runs) run->Start();
-    AllOf(runs, [](DisplayRun& r) { return r.WindowUp(); }, 20000, "the window did not come up");
+    AllOf(runs, [](DisplayRun& r) { return r.SinceScenarioMs() >= 0 && r.WindowUp(); }, 20000,
+          "the window did not come up");
     for (auto& run : runs)
         if (run->live()) run->NoteStartMemory();
 
-    // To the inching screen; from then on every poll shows in the log.
-    PressAll(runs, {kLeft, kLeft, kLeft, kLeft, kLeft});
+    // To the inching screen; from then on every poll shows in the log. The
+    // fault's pop-up takes no key but home: a run whose window came up too
+    // near the fault (a busy machine) goes there once the pop-up has gone.
+    const std::vector<unsigned char> toInching = {kLeft, kLeft, kLeft, kLeft, kLeft};
+    std::vector<DisplayRun*> late;
+    for (auto& run : runs) {
+        if (!run->live()) continue;
+        if (run->SinceScenarioMs() + Scaled(2000) < FaultStart()) {
+            run->Press(toInching);
+            continue;
+        }
+        std::printf("%s: the window came up %ld ms after the first poll: to the inching screen after the fault\n",
+                    run->hostile().name, run->SinceScenarioMs());
+        late.push_back(run.get());
+    }
+    if (!late.empty()) {
+        testsupport::WaitFor([&] {
+            for (DisplayRun* run : late)
+                if (run->SinceScenarioMs() < FaultEnd() + Scaled(2000)) return false;
+            return true;
+        }, 60000);
+        for (DisplayRun* run : late) run->Press(toInching);
+    }
     std::map<DisplayRun*, unsigned long> firstToggle, home, answered;
     AllOf(runs, [&](DisplayRun& r) {
         for (const Put& put : r.PortLog())
             if (Toggles(put)) return (firstToggle[&r] = put.ms), true;
         return false;
-    }, 8000, "the inching screen never came (no toggling in port 301)");
+    }, Scaled(20000), "the inching screen never came (no toggling in port 301)");
 
     // The fault comes and goes: table, counts and log row.
     AllOf(runs, [](DisplayRun& r) { return r.SimNow() >= static_cast<unsigned long>(FaultEnd() + Scaled(800)); },
@@ -396,7 +430,7 @@ void RunSideBySide(const std::vector<Hostile>& table)
         for (const Put& put : r.PortLog())
             if (put.word == 1 && put.ms >= pressed[&r]) return (answered[&r] = put.ms), true;
         return false;
-    }, 5000, "up and enter were not answered (port 301 word 1 unchanged)");
+    }, Scaled(10000), "up and enter were not answered (port 301 word 1 unchanged)");
 
     // f1: the copy onto the stick; f3: the diagnostics screen and its pages;
     // home leaves the inching screen: the toggling stops. Written at once,

@@ -139,7 +139,10 @@ using testsupport::WaitedForAProcessorMs;
 
 // Lines of a file that grows (a program's output), followed every 5 ms:
 // each line that starts with `start` gets the time it was seen, and how long
-// the programs had waited for a processor by then.
+// the programs had waited for a processor by then. A record whose lines
+// begin with their own monotonic time in ms (mvbsim's frames with
+// --frames-times) gives each line that time instead: the follower's own
+// delays, and the disk's in writing the record, never count.
 class LineClock {
 public:
     using Time = std::chrono::steady_clock::time_point;
@@ -147,8 +150,9 @@ public:
         Time time;
         double waited;
     };
-    LineClock(std::string path, std::string start, std::vector<pid_t> programs)
-        : path_(std::move(path)), start_(std::move(start)), programs_(std::move(programs)), thread_([this] { Follow(); })
+    LineClock(std::string path, std::string start, std::vector<pid_t> programs, bool stamped = false)
+        : path_(std::move(path)), start_(std::move(start)), programs_(std::move(programs)), stamped_(stamped),
+          thread_([this] { Follow(); })
     {
     }
     ~LineClock()
@@ -206,9 +210,17 @@ private:
             partial += bytes;
             std::string::size_type start = 0, end;
             while ((end = partial.find('\n', start)) != std::string::npos) {
-                if (partial.compare(start, start_.size(), start_) == 0) {
+                Seen line = now;
+                std::string::size_type text = start;
+                if (stamped_) {
+                    char* after = nullptr;
+                    const double ms = std::strtod(partial.c_str() + start, &after);
+                    text = static_cast<std::string::size_type>(after - partial.c_str()) + 1;
+                    line.time = Time(std::chrono::microseconds(static_cast<long long>(ms * 1000)));
+                }
+                if (text < end && partial.compare(text, start_.size(), start_) == 0) {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    seen_.push_back(now);
+                    seen_.push_back(line);
                 }
                 start = end + 1;
             }
@@ -219,6 +231,7 @@ private:
 
     std::string path_, start_;
     std::vector<pid_t> programs_;
+    bool stamped_;
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
     std::atomic<bool> stop_{false};
@@ -278,7 +291,7 @@ protected:
         scenario << events;
         WriteWholeFile(Out("scenario.scn"), scenario.str());
         sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
-                                          "--frames", Out("frames.txt"), "--scenario", Out("scenario.scn")},
+                                          "--frames", Out("frames.txt"), "--frames-times", "--scenario", Out("scenario.scn")},
                                          {}, Out("mvbsim.out"), dir_.path());
         ASSERT_TRUE(WaitFor([this] { return ReadPart(Out("mvbsim.out")).find("listening") != std::string::npos; },
                             5000));
@@ -327,7 +340,7 @@ protected:
     LineClock::Time Settled()
     {
         EXPECT_TRUE(Keys().Settle());
-        puts_.reset(new LineClock(Out("frames.txt"), "50 01 2D", Programs()));
+        puts_.reset(new LineClock(Out("frames.txt"), "50 01 2D", Programs(), true));
         rebuilds_.reset(new LineClock(Out("cabdisplay.out"), "Timer Function Called", Programs()));
         EXPECT_TRUE(WaitFor([&] { return puts_->Count() >= 5; }, 5000)) << "port 301 is not put";
         return std::chrono::steady_clock::now();
