@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/random.h>
 
 namespace fileio {
@@ -172,6 +173,41 @@ Outcome AppendRow(const std::string& path, const std::string& row, Appended* app
     return Outcome();
 }
 
+namespace {
+
+// A long copy sends each few megabytes to the disk as it goes, and waits
+// for the step before: the unwritten pages of the copy stay few, so a log
+// of any size never fills the memory with them, nor holds every other
+// writer of the machine behind them, and the last sync is short. Where the
+// file system cannot, the sync at the end still does it all.
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd) : fd_(fd) {}
+    // The file holds its bytes up to `end`.
+    void Wrote(std::uint64_t end)
+    {
+        if (end - started_ < kStep) return;
+        Range(started_, end, SYNC_FILE_RANGE_WRITE);
+        Range(waited_, started_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        waited_ = started_;
+        started_ = end;
+    }
+
+private:
+    static constexpr std::uint64_t kStep = 4u << 20;
+    void Range(std::uint64_t from, std::uint64_t to, unsigned flags) const
+    {
+        if (to > from &&
+            ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from), flags) != 0) {
+            // the sync at the end reports what fails
+        }
+    }
+    int fd_;
+    std::uint64_t waited_ = 0, started_ = 0;
+};
+
+}  // namespace
+
 Outcome Replace(int folder, const std::string& name, const FillFunction& fill)
 {
     std::string temporary;
@@ -209,6 +245,7 @@ Outcome Replace(int folder, const std::string& name, const Reader& source, Write
     const std::uint64_t size = static_cast<std::uint64_t>(source.Opened().st_size);
     return Replace(folder, name, [&](int fd) {
         std::vector<char> buffer(kCopyChunk);
+        WriteBehind behind(fd);
         for (std::uint64_t at = 0; at < size;) {
             if (goOn && !goOn()) {
                 errno = ECANCELED;
@@ -221,6 +258,7 @@ Outcome Replace(int folder, const std::string& name, const Reader& source, Write
             if (n == 0) return true;  // shorter now: what it still holds
             if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n), write)) return false;
             at += static_cast<std::uint64_t>(n);
+            behind.Wrote(at);
         }
         return true;
     });

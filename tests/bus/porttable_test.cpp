@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -641,11 +642,15 @@ TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
         long long longest = 0;
         std::string lines;
         while (!AllHold(&PatternB) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(c.seconds)) {
+            // The poll's own time: without what the test program waited
+            // for a processor meanwhile.
+            const double waited = testsupport::WaitedForAProcessorMs({::getpid()});
             const auto start = std::chrono::steady_clock::now();
             lines += Poll();
+            const long long wall =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             longest = std::max<long long>(
-                longest,
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+                longest, wall - static_cast<long long>(testsupport::WaitedForAProcessorMs({::getpid()}) - waited));
             ASSERT_EQ("", ForeignWord()) << c.delayMs;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -276,6 +276,9 @@ protected:
         for (std::uint64_t written = 0; written + block.size() <= bytes; written += block.size()) {
             EXPECT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
             rows += perBlock;
+            // On the disk as it goes: the tests beside this one never wait
+            // behind hundreds of megabytes of its unwritten pages.
+            if (rows % (16 * perBlock) == 0) ::fdatasync(fd);
         }
         EXPECT_EQ(::write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
         ::close(fd);

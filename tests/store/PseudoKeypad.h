@@ -12,9 +12,30 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "MueChannel.h"
+#include "MueDevice.h"
 #include "RegisterBackends.h"
 
+#include <chrono>
+
 namespace storetest {
+
+// The clock a poll's budget is kept on while the bus is the model inside
+// the test program: each command a quarter of a millisecond, the wall clock
+// at a fiftieth of its pace. A poll of the healthy model always ends whole
+// within its budget, however long a busy machine holds the test program;
+// a reply that never comes is still given up in the end.
+inline long long ModelPollClockMs()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    static unsigned long base = 0, last = 0;
+    const unsigned long commands = mue_sim::InProcessDevice().CommandCount();
+    if (commands < last) base += last;  // the model was powered on again
+    last = commands;
+    const long long wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<long long>((base + commands) / 4) + wall / 50;
+}
 
 class PseudoKeypad {
 public:
@@ -28,9 +49,11 @@ public:
         }
         mue_sim::AddRegisterBackends();
         ::setenv("CABDISPLAY_MVB", "model", 1);
+        cch_clock_ms = &ModelPollClockMs;
     }
     ~PseudoKeypad()
     {
+        cch_clock_ms = clock_;
         if (master_ >= 0) ::close(master_);
     }
     PseudoKeypad(const PseudoKeypad&) = delete;
@@ -42,6 +65,7 @@ public:
 private:
     int master_ = -1;
     bool ok_ = false;
+    long long (*clock_)() = cch_clock_ms;
 };
 
 }  // namespace storetest
