@@ -383,15 +383,16 @@ protected:
     {
         ASSERT_EQ(static_cast<ssize_t>(command.size()), ::send(fd_, command.data(), command.size(), MSG_NOSIGNAL));
     }
-    // The parts of a reply as they arrive: up to `count` bytes in all, until
-    // the link closes or nothing more comes for `quietMs`.
-    struct Part {
+    // A reply as the link brings it, in bursts (the bytes one read of the
+    // socket takes): up to `count` bytes in all, until the link closes or
+    // nothing more comes for `quietMs`.
+    struct Burst {
         Bytes bytes;
         long atMs;  // after the command
     };
-    std::vector<Part> Receive(std::size_t count, int quietMs, bool& closed)
+    std::vector<Burst> Receive(std::size_t count, int quietMs, bool& closed)
     {
-        std::vector<Part> parts;
+        std::vector<Burst> bursts;
         closed = false;
         const Clock::time_point sent = Clock::now();
         for (std::size_t got = 0; got < count;) {
@@ -404,10 +405,10 @@ protected:
                 closed = true;
                 break;
             }
-            parts.push_back({Bytes(bytes, bytes + n), MsSince(sent)});
+            bursts.push_back({Bytes(bytes, bytes + n), MsSince(sent)});
             got += static_cast<std::size_t>(n);
         }
-        return parts;
+        return bursts;
     }
     // The first get-port-data starts the scenario's clock: then its events
     // at 0 ms are in force.
@@ -418,11 +419,11 @@ protected:
         ASSERT_EQ(35u, Joined(Receive(35, 2000, closed)).size());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    static Bytes Joined(const std::vector<Part>& parts)
+    static Bytes Joined(const std::vector<Burst>& bursts)
     {
         Bytes all;
-        for (const Part& part : parts)
-            all.insert(all.end(), part.bytes.begin(), part.bytes.end());
+        for (const Burst& burst : bursts)
+            all.insert(all.end(), burst.bytes.begin(), burst.bytes.end());
         return all;
     }
 
@@ -437,8 +438,8 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
 {
     const struct {
         const char* event;
-        std::size_t firstPart;  // bytes of the first part
-        long restAfterMs;       // the rest comes at least this long after the first part; -1: the link closes
+        std::size_t firstBurst;  // bytes of the first burst
+        long restAfterMs;        // the rest comes at least this long after the first burst; -1: the link closes
         std::size_t total;
     } cases[] = {
         {"late 300", 35, 0, 35},
@@ -454,22 +455,22 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         StartTheClock();
         Send(kGet1010);
         bool closed = false;
-        const std::vector<Part> parts = Receive(c.total + 1, 1000, closed);
-        ASSERT_FALSE(parts.empty());
-        EXPECT_EQ(c.firstPart, parts[0].bytes.size());
+        const std::vector<Burst> bursts = Receive(c.total + 1, 1000, closed);
+        ASSERT_FALSE(bursts.empty());
+        EXPECT_EQ(c.firstBurst, bursts[0].bytes.size());
         if (c.restAfterMs > 0) {
-            ASSERT_EQ(2u, parts.size()) << "two parts that arrive apart";
-            EXPECT_GE(parts[1].atMs - parts[0].atMs, c.restAfterMs - 1);
+            ASSERT_EQ(2u, bursts.size()) << "the reply in two bursts that arrive apart";
+            EXPECT_GE(bursts[1].atMs - bursts[0].atMs, c.restAfterMs - 1);
         } else if (std::string(c.event) == "late 300") {
-            EXPECT_GE(parts[0].atMs, 299);
+            EXPECT_GE(bursts[0].atMs, 299);
         }
         EXPECT_EQ(c.restAfterMs < 0, closed);
         Bytes expected = Healthy({kGet1010});
         if (c.restAfterMs < 0)
-            expected.resize(c.firstPart);
+            expected.resize(c.firstBurst);
         if (c.total == 36)
             expected.push_back(MueDevice::kStrayByte);
-        EXPECT_EQ(expected, Joined(parts));
+        EXPECT_EQ(expected, Joined(bursts));
         if (c.restAfterMs < 0) {
             EXPECT_TRUE(testsupport::WaitFor([this] { return Said("link closed mid-reply"); }, 2000));
         }
