@@ -88,14 +88,6 @@ Poll poll;
 
 // --- the port addresses the display does not use ---
 
-bool InTable(unsigned address)
-{
-    for (const MvbPort& entry : mvb_config_ports)
-        if (entry.port == address)
-            return true;
-    return false;
-}
-
 unsigned NextNonce()
 {
     poll.nonce ^= poll.nonce << 13;
@@ -111,7 +103,7 @@ unsigned short ProofPort(unsigned short other)
     for (;;) {
         const unsigned address = NextNonce() % mue_pd_full_port_number_max;
         if (address != 0 && address != other && address != poll.proofPorts[0] && address != poll.proofPorts[1] &&
-            !InTable(address))
+            !mvb_is_table_port(address))
             return static_cast<unsigned short>(address);
     }
 }
@@ -445,9 +437,7 @@ bool Received()
     SayTimeout();
     if (a.kind == Awaited::DeviceCheck) {
         // As at start: the device is configured on without the port reset.
-        std::printf("ERROR: 2 mue_sv_get_device_config()=%d\n", mue_status_rx_timeout);
-        std::printf("       - sv_device_config_get=0x%04X\n", sv_device_config_get);
-        std::fflush(stdout);
+        mue_app_say_check_unanswered(mue_status_rx_timeout);
         poll.awaited = Awaited();
         poll.step = Step::OwnConfig;
         return false;

@@ -34,9 +34,10 @@ const char* KeypadLinePath();
 int Cmain();
 
 // The poll's key read: without waiting, as many bytes as the queue has room
-// for (255 at most), each key byte (0 is none) queued behind KeySelected. A line whose other side has closed, or
-// that fails, is closed with a line saying so and opened again every
-// keypad_reopen_ms, with a line once it is back.
+// for (255 at most), each key byte (0 is none) queued behind KeySelected. A
+// line whose other side has closed, or that fails, is closed with a line
+// saying so and opened again every keypad_reopen_ms, with a line once it is
+// back.
 void ReadKeypadLine();
 
 // Hands on the pending key: returns KeySelected (0 when none) and moves the

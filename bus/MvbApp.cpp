@@ -43,8 +43,7 @@ int CheckDevice(unsigned char* bus)
     }
     st = mue_sv_get_device_config(bus, &sv_device_config_get);
     if (st) {
-        std::printf("ERROR: 2 mue_sv_get_device_config()=%d\n", st);
-        std::printf("       - sv_device_config_get=0x%04X\n", sv_device_config_get);
+        mue_app_say_check_unanswered(st);
         return st;
     }
     return mue_app_judge_check();
@@ -61,6 +60,13 @@ int mue_app_init_device(unsigned char* bus)
     if (!st) st = mue_app_reset_ports(bus, 0, mue_pd_full_port_number_max);
     std::fflush(stdout);
     return st;
+}
+
+void mue_app_say_check_unanswered(int status)
+{
+    std::printf("ERROR: 2 mue_sv_get_device_config()=%d\n", status);
+    std::printf("       - sv_device_config_get=0x%04X\n", sv_device_config_get);
+    std::fflush(stdout);
 }
 
 int mue_app_judge_check()

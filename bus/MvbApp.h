@@ -30,6 +30,8 @@ int mue_app_init_port(unsigned char* p_bus_ctrl, unsigned short config);
 // judges sv_device_config_get as the answer to the check value: 0, or 2
 // after the "ERROR: 3" or "ERROR: 4" lines;
 int mue_app_judge_check();
+// says that the check value was not read back: the "ERROR: 2" lines;
+void mue_app_say_check_unanswered(int status);
 // configures the port addresses from..to-1 as 2-byte sinks (the port
 // reset); the first failing address ends it with its status;
 int mue_app_reset_ports(unsigned char* p_bus_ctrl, unsigned from, unsigned to);

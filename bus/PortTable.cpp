@@ -255,6 +255,14 @@ bool TimedOut(int status)
 
 }  // namespace
 
+bool mvb_is_table_port(unsigned address)
+{
+    for (const MvbPort& entry : mvb_config_ports)
+        if (entry.port == address)
+            return true;
+    return false;
+}
+
 unsigned short mvb_port_config_word(const MvbPort& entry)
 {
     const bool source = entry.port == mvb_source_port;

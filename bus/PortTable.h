@@ -5,7 +5,6 @@
 
 #include "PortBuffers.h"
 
-
 // One entry of the port table: port address, its buffer (null for the
 // ports that are configured and never read) and its size in bytes.
 struct MvbPort {
@@ -18,6 +17,8 @@ const unsigned short mvb_source_port = 301;
 const int mvb_config_port_count = 120;
 const int mvb_poll_read_count = 107;
 extern const MvbPort mvb_config_ports[mvb_config_port_count];  // configuration order
+// True for a port address of the table (one the display configures).
+bool mvb_is_table_port(unsigned address);
 extern const MvbPort mvb_poll_ports[mvb_poll_read_count];      // reads of a poll, in order
 
 // Configuration word of a table entry: source bit for 301, size code, address.

@@ -96,7 +96,8 @@ std::string RandomSuffix()
         timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         value = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(now.tv_sec) ^
-                (static_cast<unsigned long long>(::getpid()) << 40) ^ (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
+                (static_cast<unsigned long long>(::getpid()) << 40) ^
+                (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
     }
     static const char kHex[] = "0123456789abcdef";
     std::string suffix(16, '0');

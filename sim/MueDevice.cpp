@@ -235,7 +235,7 @@ void MueDevice::Slow()
 void MueDevice::ApplyOnceFaults(std::size_t before)
 {
     const std::size_t count = reply_.size() - before;
-    if (count == 0 || !(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
+    if (count == 0 || !faults.OnceArmed())
         return;
     if (faults.oncePort >= 0 && !(command_[0] == 'G' && Address(1) == faults.oncePort))
         return;
@@ -261,7 +261,7 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
         replyReadyAt_.push_back(last);
         faults.strayOnce = false;
     }
-    if (!(faults.lateOnceMs || faults.splitOnceMs || faults.strayOnce || faults.cutOnce))
+    if (!faults.OnceArmed())
         faults.oncePort = -1;
 }
 

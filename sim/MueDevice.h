@@ -73,6 +73,8 @@ public:
         // With a port (0-4095) those four strike the next reply to a
         // get-port-data of that port instead; -1: the next reply.
         int oncePort = -1;
+        // One of the four above is armed.
+        bool OnceArmed() const { return lateOnceMs || splitOnceMs || strayOnce || cutOnce; }
         // A new link finds the device as at power-on (ForgetConfiguration);
         // meanwhile a port not configured answers nothing of the bus.
         bool forgetOnReopen = false;

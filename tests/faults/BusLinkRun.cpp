@@ -138,15 +138,9 @@ testsupport::ScreenKeys& BusLinkRun::Keys()
 std::vector<Word0Change> BusLinkRun::Word0Changes() const
 {
     std::vector<Word0Change> changes;
-    std::istringstream log(Read(Out("port301.log")));
-    std::string line;
-    while (std::getline(log, line)) {
-        unsigned long ms = 0;
-        unsigned word = 0, before = 0, after = 0;
-        if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &ms, &word, &before, &after) == 4 &&
-            word == 0)
-            changes.push_back({ms, after});
-    }
+    for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read(Out("port301.log"))))
+        if (change.word == 0)
+            changes.push_back({change.ms, change.after});
     return changes;
 }
 
@@ -190,6 +184,39 @@ void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned l
     EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
 }
 
+std::string BusLinkRun::InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn)
+{
+    std::ostringstream scenario;
+    scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n" << fault
+             << inchingOn << " port 1215 0 0x4000\n";
+    for (int w = 2; w <= 7; ++w)
+        scenario << inchingOn << " port 300 " << w << " 1060\n";
+    return scenario.str();
+}
+
+void BusLinkRun::InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn)
+{
+    WaitForScenarioStart();
+    WaitForWindow();
+    ToTheInchingScreen(inchingOff);
+    if (HasFatalFailure())
+        return;
+    ExpectNothingOfAnotherPort(inchingOff, inchingOn);
+}
+
+void BusLinkRun::ExpectTheBusFollowedAgain(const char* name, unsigned long inchingOn)
+{
+    std::this_thread::sleep_until(AtScenario(inchingOn));
+    const Clock::time_point allowed = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return InchingRequestAt(~0ul); }, 8000)) << "inching allowed again: the request goes out";
+    const long requestAfter = testsupport::MsSince(allowed);
+    EXPECT_TRUE(WaitFor([&] { return Read(Work("wheeldiameteroutput.txt")) == WheelFile(1060); }, 8000))
+        << Read(Work("wheeldiameteroutput.txt"));
+    std::printf("%s: inching request %ld ms after 1215 allowed it, wheel diameters of port 300 on file %ld ms after "
+                "it brought them\n",
+                name, requestAfter, testsupport::MsSince(allowed));
+}
+
 void BusLinkRun::WaitForScenarioStart()
 {
     ASSERT_TRUE(WaitFor([this] { return SimSaid("scenario started") > 0; }, 15000)) << Read(Out("mvbsim.out"));
@@ -208,14 +235,6 @@ int ConfiguredPort(const std::string& frame)
     if (!Starts(frame, "48 ") || std::sscanf(frame.c_str(), "48 %x %x", &high, &low) != 2)
         return -1;
     return static_cast<int>((high << 8 | low) & 0x0FFF);
-}
-
-bool TablePort(int port)
-{
-    for (const MvbPort& entry : mvb_config_ports)
-        if (entry.port == port)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -244,9 +263,11 @@ std::vector<Poll> Polls(const std::vector<TimedFrame>& all)
         if (Starts(frames[i].frame, "47 "))
             firstRead = i;
     std::size_t first = 0;
-    for (std::size_t i = 0; i < firstRead; ++i)
-        if (TablePort(ConfiguredPort(frames[i].frame)))
+    for (std::size_t i = 0; i < firstRead; ++i) {
+        const int port = ConfiguredPort(frames[i].frame);
+        if (port >= 0 && mvb_is_table_port(static_cast<unsigned>(port)))
             first = i + 1;
+    }
     if (first > 0 && ConfiguredPort(frames[first - 1].frame) == 301)
         ++first;  // its data put belongs to the start-up
     std::vector<Poll> polls;

@@ -100,6 +100,18 @@ protected:
     void ToTheInchingScreen(unsigned long inchingOff);
     void ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn);
 
+    // The runs through a fault on the inching screen. Their scenario: the
+    // marker words with inching allowed, not allowed from inchingOff, the
+    // fault's lines, allowed again at inchingOn with new wheel diameters
+    // (1060) on port 300.
+    static std::string InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn);
+    // From the display's first poll: to the inching screen, then nothing of
+    // another port's data until inchingOn (both above).
+    void InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn);
+    // From inchingOn: the request goes out again and port 300's diameters
+    // reach the file (how long each took printed under `name`).
+    void ExpectTheBusFollowedAgain(const char* name, unsigned long inchingOn);
+
     // Wall-clock time at a scenario time (the scenario clock starts at the
     // display's first poll, which mvbsim says).
     Clock::time_point AtScenario(unsigned long ms) const { return started_ + std::chrono::milliseconds(ms); }

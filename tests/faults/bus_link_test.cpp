@@ -53,27 +53,18 @@ TEST_P(RecoveryRun, EveryBufferHoldsItsOwnPortAfterTheDeviceIsHealthyAgain)
     const Recovery& recovery = GetParam();
     const unsigned long inchingOff = Scaled(8000), faultOn = inchingOff + 1000, faultOff = faultOn + 5000,
                         inchingOn = faultOff + 12000 + Scaled(2000);
-    std::ostringstream scenario;
-    scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n"
-             << faultOn << " " << recovery.faultOn << "\n"
-             << faultOff << " " << recovery.faultOff << "\n"
-             << inchingOn << " port 1215 0 0x4000\n";
-    for (int w = 2; w <= 7; ++w)
-        scenario << inchingOn << " port 300 " << w << " 1060\n";
-    StartSim(scenario.str());
+    StartSim(InchingScenario(inchingOff,
+                             std::to_string(faultOn) + " " + recovery.faultOn + "\n" + std::to_string(faultOff) + " " +
+                                 recovery.faultOff + "\n",
+                             inchingOn));
     StartDisplayOnSim();
-    WaitForScenarioStart();
-    WaitForWindow();
-    ToTheInchingScreen(inchingOff);
+    InchingUntilAllowedAgain(inchingOff, inchingOn);
     if (HasFatalFailure())
         return;
-    ExpectNothingOfAnotherPort(inchingOff, inchingOn);
     EXPECT_NE(std::string::npos, DisplaySaid().find("MVB reply stream out of step")) << "the fault was seen";
     EXPECT_NE(std::string::npos, DisplaySaid().find("MVB reply stream in step again")) << Tail(DisplaySaid());
 
-    EXPECT_TRUE(WaitFor([&] { return InchingRequestAt(~0ul); }, 8000)) << "inching allowed again: the request goes out";
-    EXPECT_TRUE(WaitFor([&] { return Read(Work("wheeldiameteroutput.txt")) == WheelFile(1060); }, 8000))
-        << Read(Work("wheeldiameteroutput.txt"));
+    ExpectTheBusFollowedAgain(recovery.name, inchingOn);
 }
 
 const Recovery kRecoveries[] = {

@@ -100,10 +100,7 @@ const Bytes kGet1010 = {'G', 0x03, 0xF2};
 const Bytes kConfig1010 = {'I', 0x03, 0xF2};
 const Bytes kSink1010 = {'H', 0x33, 0xF2};  // a 16-byte sink at 1010
 
-long MsSince(Clock::time_point from)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
-}
+using testsupport::MsSince;
 
 // What the device sends by now.
 Bytes Sent(MueDevice& device)

@@ -253,15 +253,9 @@ protected:
     // mvbsim logged a change of port 301 word `word` to a value `wanted` takes.
     bool SentOnPort301(unsigned word, bool (*wanted)(unsigned)) const
     {
-        std::istringstream log(ReadWholeFile(Out("port301.log")));
-        std::string line;
-        while (std::getline(log, line)) {
-            unsigned long ms = 0;
-            unsigned w = 0, before = 0, after = 0;
-            if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &ms, &w, &before, &after) == 4 &&
-                w == word && wanted(after))
+        for (const testsupport::Port301Change& change : testsupport::Port301Changes(ReadWholeFile(Out("port301.log"))))
+            if (change.word == word && wanted(change.after))
                 return true;
-        }
         return false;
     }
 

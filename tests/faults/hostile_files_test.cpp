@@ -102,24 +102,7 @@ std::string Scenario()
 }
 
 // One change of port 301 in mvbsim's log.
-struct Put {
-    unsigned long ms;
-    unsigned word, before, after;
-};
-
-std::vector<Put> Puts(const std::string& log)
-{
-    std::vector<Put> puts;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        Put put{};
-        if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &put.ms, &put.word, &put.before,
-                        &put.after) == 4)
-            puts.push_back(put);
-    }
-    return puts;
-}
+using Put = testsupport::Port301Change;
 
 bool Toggles(const Put& put) { return put.word == 0 && ((put.before ^ put.after) & 1u); }
 
@@ -247,7 +230,7 @@ public:
         for (unsigned char key : keys) keys_.push_back({now, key});
     }
 
-    std::vector<Put> PortLog() const { return Puts(ReadPart(Out("port301.log"))); }
+    std::vector<Put> PortLog() const { return testsupport::Port301Changes(ReadPart(Out("port301.log"))); }
     // mvbsim's time now, as far as its log tells.
     unsigned long SimNow() const
     {

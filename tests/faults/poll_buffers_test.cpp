@@ -36,10 +36,7 @@ using replystream::StreamFault;
 using testsupport::Scaled;
 typedef std::chrono::steady_clock Clock;
 
-long MsSince(Clock::time_point from)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
-}
+using testsupport::MsSince;
 
 // Word `word` of a port in the first or second set: no two ports, words or
 // sets share one (ports are below 4096, words below 16).

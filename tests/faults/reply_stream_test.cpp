@@ -29,10 +29,7 @@ using replystream::StreamFault;
 using testsupport::Scaled;
 using testsupport::WaitFor;
 
-long MsSince(Clock::time_point from)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
-}
+using testsupport::MsSince;
 
 class ReplyStreamRun : public BusLinkRun, public ::testing::WithParamInterface<StreamFault> {};
 
@@ -45,13 +42,8 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     const StreamFault& fault = GetParam();
     const unsigned long inchingOff = Scaled(8000), faultAt = inchingOff + 1000,
                         inchingOn = faultAt + fault.lateMs + 12000 + Scaled(2000);
-    std::ostringstream scenario;
-    scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n";
-    if (*fault.event)
-        scenario << faultAt << " " << fault.event << "\n";
-    scenario << inchingOn << " port 1215 0 0x4000\n";
-    for (int w = 2; w <= 7; ++w)
-        scenario << inchingOn << " port 300 " << w << " 1060\n";
+    const std::string scenario = InchingScenario(
+        inchingOff, *fault.event ? std::to_string(faultAt) + " " + fault.event + "\n" : "", inchingOn);
     std::vector<std::string> sim = {"--frames", Out("frames.txt"), "--frames-times"};
     if (*fault.simFault)
         sim.insert(sim.end(), {"--fault", fault.simFault});
@@ -62,7 +54,7 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
         const Clock::time_point displayStarted = Clock::now();
         WaitForWindow();
         std::this_thread::sleep_until(displayStarted + std::chrono::milliseconds(fault.simAfterMs));
-        StartSim(scenario.str(), sim);
+        StartSim(scenario, sim);
         const Clock::time_point listening = Clock::now();
         ASSERT_TRUE(WaitFor([this] { return SimSaid("display connected") > 0; },
                             static_cast<int>(mvb_poll_retry_seconds * 1000 + 1500)))
@@ -71,25 +63,14 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
         std::printf("%s: the display connected %.1f s after mvbsim listened\n", fault.name, seconds);
         EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor());
     } else {
-        StartSim(scenario.str(), sim);
+        StartSim(scenario, sim);
         StartDisplayOnSim();
     }
-    WaitForScenarioStart();
-    WaitForWindow();
-    ToTheInchingScreen(inchingOff);
+    InchingUntilAllowedAgain(inchingOff, inchingOn);
     if (HasFatalFailure())
         return;
-    ExpectNothingOfAnotherPort(inchingOff, inchingOn);
     // The bus is read again: the request follows 1215, the file port 300.
-    std::this_thread::sleep_until(AtScenario(inchingOn));
-    const Clock::time_point allowed = Clock::now();
-    EXPECT_TRUE(WaitFor([&] { return InchingRequestAt(~0ul); }, 8000)) << "inching allowed again: the request goes out";
-    const long requestAfter = MsSince(allowed);
-    EXPECT_TRUE(WaitFor([&] { return Read(Work("wheeldiameteroutput.txt")) == WheelFile(1060); }, 8000))
-        << Read(Work("wheeldiameteroutput.txt"));
-    std::printf("%s: inching request %ld ms after 1215 allowed it, wheel diameters of port 300 on file %ld ms after "
-                "it brought them\n",
-                fault.name, requestAfter, MsSince(allowed));
+    ExpectTheBusFollowedAgain(fault.name, inchingOn);
 
     if (!fault.reopens)
         return;

@@ -111,17 +111,11 @@ protected:
     // cleared, changing from a value with `bits` set to one without them.
     bool Sent(int word, unsigned bits, long value = -1, bool cleared = false) const
     {
-        std::istringstream log(Read("port301.log"));
-        std::string line;
-        while (std::getline(log, line)) {
-            unsigned w = 0, before = 0, after = 0;
-            unsigned long ms = 0;
-            if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &ms, &w, &before, &after) != 4)
+        for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read("port301.log"))) {
+            if (int(change.word) != word)
                 continue;
-            if (int(w) != word)
-                continue;
-            if (cleared ? ((before & bits) == bits && (after & bits) == 0)
-                        : ((after & bits) == bits && (value < 0 || long(after) == value)))
+            if (cleared ? ((change.before & bits) == bits && (change.after & bits) == 0)
+                        : ((change.after & bits) == bits && (value < 0 || long(change.after) == value)))
                 return true;
         }
         return false;

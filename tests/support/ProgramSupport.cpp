@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -61,6 +62,20 @@ double CpuSeconds(pid_t pid)
             system = std::stoull(field);
     }
     return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+std::vector<Port301Change> Port301Changes(const std::string& log)
+{
+    std::vector<Port301Change> changes;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Port301Change change{};
+        if (std::sscanf(line.c_str(), "%lu ms: port 301 word %u 0x%x -> 0x%x", &change.ms, &change.word,
+                        &change.before, &change.after) == 4)
+            changes.push_back(change);
+    }
+    return changes;
 }
 
 }  // namespace testsupport

@@ -27,6 +27,16 @@ std::string WindowSize(pid_t pid);
 // -1 when it cannot be read.
 double CpuSeconds(pid_t pid);
 
+// One line of mvbsim's port 301 log: a word of the display's source port
+// changed, at `ms` on mvbsim's clock (from the display's first poll).
+struct Port301Change {
+    unsigned long ms;
+    unsigned word, before, after;
+};
+// The changes the text of a port 301 log holds, in order; other lines are
+// left out.
+std::vector<Port301Change> Port301Changes(const std::string& log);
+
 }  // namespace testsupport
 
 #endif

@@ -103,6 +103,12 @@ std::string ReadFileHead(const std::string& path, std::size_t bound)
     return ReadPart(path, 0, bound);
 }
 
+long MsSince(std::chrono::steady_clock::time_point from)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count());
+}
+
 double WaitedForAProcessorMs(const std::vector<pid_t>& programs)
 {
     double ms = 0;

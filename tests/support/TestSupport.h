@@ -4,6 +4,7 @@
 #define CABDISPLAY_TESTS_TESTSUPPORT_H
 
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -125,6 +126,9 @@ std::string ReadFileHead(const std::string& path, std::size_t bound);
 // run-queue wait of each, in ms): time in which a busy machine, not the
 // programs, held them.
 double WaitedForAProcessorMs(const std::vector<pid_t>& programs);
+
+// Milliseconds on the monotonic clock since `from`.
+long MsSince(std::chrono::steady_clock::time_point from);
 
 // At most `size` bytes of a file from `offset` ("" when it cannot be read),
 // a block at a time; a pipe under the name is not waited on. The one reader

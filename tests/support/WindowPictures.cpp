@@ -208,11 +208,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point start)
-{
-    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
 // Drawn: more than one colour.
 bool Drawn(const Picture& picture)
 {
