@@ -82,7 +82,7 @@ const char kOutsideText[] = "a file outside the display's folders\n";
 
 // Scenario times (ms from the display's first poll): the fault, and the
 // wheel diameters that the bus then sends (the display saves them).
-int FaultStart() { return Scaled(10000); }
+int FaultStart() { return Scaled(4000); }
 int FaultEnd() { return FaultStart() + Scaled(1500); }
 
 std::string Scenario()
@@ -368,7 +368,11 @@ void RunSideBySide(const std::vector<Hostile>& table)
     AllOf(runs, [](DisplayRun& r) { return r.SinceScenarioMs() >= 0 && r.WindowUp(); }, 20000,
           "the window did not come up");
     for (auto& run : runs)
-        if (run->live()) run->NoteStartMemory();
+        if (run->live()) {
+            run->NoteStartMemory();
+            std::printf("%s: the window came up %ld ms after the first poll\n", run->hostile().name,
+                        run->SinceScenarioMs());
+        }
 
     // To the inching screen; from then on every poll shows in the log. The
     // fault's pop-up takes no key but home: a run whose window came up too
