@@ -88,12 +88,20 @@ inline std::function<Look()> RowsOf(Gtk::Widget& widget, const screenlook::Pictu
     return [reader, &widget] { return reader->Read(widget); };
 }
 
-// Runs a table over a screen whose store holds the start values: the first
-// refresh draws every cell, then each binding in turn. `fixed` names the
-// cells no field changes, with what they show.
+// Runs a table over a screen whose store holds the start values: each
+// setting is made and taken back once, so that every cell shows the start
+// value as drawn after a change (a screen drawn before, by other values,
+// shows its start from then on), then each binding in turn. `fixed` names
+// the cells no field changes, with what they show.
 inline void Check(const Screen& screen, ReadMVBData& store, const std::vector<Binding>& table, const Look& fixed)
 {
     screen.refresh();
+    for (const Binding& b : table) {
+        const Undo undo = b.set.apply(store);
+        screen.refresh();
+        undo(store);
+        screen.refresh();
+    }
     const Look start = screen.look();
 
     // Every cell is in the table, and the table names no cell the screen lacks.
