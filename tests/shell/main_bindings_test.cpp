@@ -7,6 +7,8 @@
 #include "LayoutFixture.h"
 
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shelltest {
 namespace {
@@ -175,6 +177,10 @@ TEST_F(MainBindings, GaugesTitleBarAndGrids)
         {Set(STORE_FIELD(EarthFaultFlags), 0, 2), {{"EF/P", "EF/P in #ff0000"}}},
         {Set(STORE_FIELD(EarthFaultFlags), 1, 16), {{"EF/C", "EF/C in #ff0000"}}},
         {Set(STORE_FIELD(EarthFaultFlags), 2, 4), {{"EF/A", "EF/A in #ff0000"}}},
+        // A stick is in (the state is 1): a copy made shows on it; a copy
+        // running keeps the picture.
+        {Set(STORE_FIELD(UsbCopyStatus), 2), {{"USB", "./Images/usb_on.png"}}},
+        {Set(STORE_FIELD(UsbCopyStatus), 3), {}},
         // The locomotive state grid.
         {Set(STORE_FIELD(VcbClosed), 1), {{At("state", 0, 0), on2 + " | VCB"}}},
         {Set(STORE_FIELD(ParkingBrakeApplied), 1), {{At("state", 1, 0), off2 + " | Parking\n Brake"}}},
@@ -251,12 +257,19 @@ TEST_F(MainBindings, GaugesTitleBarAndGrids)
     for (std::size_t i = 0; i < 32; ++i)
         undo.push_back(Set("", &ReadMVBData::SubsystemStates, i, 0).apply(store()));
 
+    const std::string media = display().workDir() + "/media";
+    ASSERT_EQ(::mkdir(media.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((media + "/STICK").c_str(), 0755), 0);
+    undo.push_back(Set("", &ReadMVBData::UsbCopyStatus, 1).apply(store()));
+
     bindings::Check({[&l] {
                          l.UpdateValues();
                          testsupport::DrainEvents();
                      },
                      [&l] { return MainLook(l); }},
-                    store(), table, {{"USB", "./Images/blank.png"}});
+                    store(), table, {});
+    ::rmdir((media + "/STICK").c_str());
+    ::rmdir(media.c_str());
     for (auto back = undo.rbegin(); back != undo.rend(); ++back)
         (*back)(store());
 }
