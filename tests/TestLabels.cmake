@@ -56,10 +56,12 @@ function(cabdisplay_cost labels properties out)
 endfunction()
 
 # cabdisplay_add_test(NAME <name> LABELS <label>... COMMAND <command> [<arg>...]
-#                     [WORKING_DIRECTORY <dir>] [PROPERTIES <property> <value>...])
-# add_test with the test's labels and further properties.
+#                     [WORKING_DIRECTORY <dir>] [LOCKS <lock>...] [PROPERTIES <property> <value>...])
+# add_test with the test's labels, the resource locks it holds while it
+# runs (ctest runs no two tests that share one at once) and further
+# properties.
 function(cabdisplay_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;WORKING_DIRECTORY" "LABELS;COMMAND;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;WORKING_DIRECTORY" "LABELS;LOCKS;COMMAND;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR NOT arg_COMMAND)
     message(FATAL_ERROR "cabdisplay_add_test: NAME, LABELS and COMMAND, not: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -74,19 +76,23 @@ function(cabdisplay_add_test)
     set_tests_properties(${arg_NAME} PROPERTIES COST ${cost})
   endif()
   set_tests_properties(${arg_NAME} PROPERTIES LABELS "${arg_LABELS}" ${arg_PROPERTIES})
+  if(arg_LOCKS)
+    set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK "${arg_LOCKS}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY CABDISPLAY_LABELLED_TESTS "${arg_NAME}")
 endfunction()
 
-# cabdisplay_discover_tests(<target> LABELS <label>... [PROPERTIES <property> <value>...]
+# cabdisplay_discover_tests(<target> LABELS <label>... [LOCKS <lock>...]
+#                           [PROPERTIES <property> <value>...]
 #                           <further options of gtest_discover_tests>...)
-# gtest_discover_tests with every case's labels: they are set by a file of
-# this function that ctest reads after the cases' own (gtest_discover_tests
-# passes a property's value on word by word, so it could carry one label
-# alone).
+# gtest_discover_tests with every case's labels and locks: they are set by a
+# file of this function that ctest reads after the cases' own
+# (gtest_discover_tests passes a property's value on word by word, so it
+# could carry one label or lock alone).
 function(cabdisplay_discover_tests target)
   set(flags NO_PRETTY_TYPES NO_PRETTY_VALUES)
   set(values TEST_PREFIX TEST_SUFFIX WORKING_DIRECTORY DISCOVERY_TIMEOUT DISCOVERY_MODE XML_OUTPUT_DIR TEST_FILTER)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "${flags}" "${values}" "LABELS;PROPERTIES;EXTRA_ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "${flags}" "${values}" "LABELS;LOCKS;PROPERTIES;EXTRA_ARGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "cabdisplay_discover_tests(${target}): unknown ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -123,6 +129,9 @@ function(cabdisplay_discover_tests target)
   cabdisplay_cost("${arg_LABELS}" "${arg_PROPERTIES}" cost)
   if(NOT cost STREQUAL "")
     set(cost " COST ${cost}")
+  endif()
+  if(arg_LOCKS)
+    string(APPEND cost " RESOURCE_LOCK \"${arg_LOCKS}\"")
   endif()
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels_${count}.cmake")
   file(WRITE "${labels_file}"
