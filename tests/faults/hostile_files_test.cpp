@@ -81,7 +81,10 @@ const char kLookUp[] =
 const char kOutsideText[] = "a file outside the display's folders\n";
 
 // Scenario times (ms from the display's first poll): the fault, and the
-// wheel diameters that the bus then sends (the display saves them).
+// wheel diameters that the bus then sends (the display saves them). The
+// window comes up within half a second of the first poll, six displays at
+// once in the sanitizer tree too: the inching screen comes well before the
+// fault (a run whose window is later goes there after it, and says so).
 int FaultStart() { return Scaled(4000); }
 int FaultEnd() { return FaultStart() + Scaled(1500); }
 
