@@ -308,7 +308,9 @@ void CheckLabels(Gtk::Widget& widget, Gtk::Widget& top, std::ostringstream& faul
         const Gdk::Rectangle box = BoxInWindow(*label, top);
         const Gdk::Rectangle parent = BoxInWindow(*label->get_parent(), top);
         if (ink.get_width() > 0 && (!Inside(drawn, box) || !Inside(drawn, parent)))
-            faults << "\n  label \"" << label->get_text().substr(0, 40) << "\" drawn " << drawn.get_width() << " x "
+            faults << "\n  label \"" << label->get_text().substr(0, 40) << "\" at "
+                   << label->get_style()->get_font().get_size() / double(PANGO_SCALE) << " points drawn "
+                   << drawn.get_width() << " x "
                    << drawn.get_height() << " at " << drawn.get_x() << "," << drawn.get_y() << " in its box of "
                    << box.get_width() << " x " << box.get_height() << " at " << box.get_x() << "," << box.get_y()
                    << ", its parent's of " << parent.get_width() << " x " << parent.get_height() << " at "
