@@ -49,8 +49,7 @@ std::string KeypadLine()
         const group* owners = ::getgrgid(line.st_gid);
         const std::string group = owners ? std::string("\"") + owners->gr_name + "\"" : "of the device";
         return path + ": the keypad line may not be opened by this user (" + std::strerror(error) +
-               "): add the user to the group " + group + " (dialout on Debian) or give the device to it by a udev "
-               "rule";
+               "): add the user to the group " + group + ", or give the line to the user by a udev rule";
     }
     return "";
 }
