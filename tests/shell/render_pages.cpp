@@ -64,14 +64,15 @@ std::string& RenderDir()
     return dir;
 }
 
-// The whole window, and every text it shows.
-bool Save(Gtk::OffscreenWindow& window, const std::string& name)
+// The whole window, and every text it shows; with `picture` false the texts
+// are checked without saving the picture.
+bool Save(Gtk::OffscreenWindow& window, const std::string& name, bool picture = true)
 {
     for (int round = 0; round < 10; ++round)
         testsupport::DrainEvents();
     const ::testing::AssertionResult rendered =
-        testsupport::SaveRender(window, 800, 600, RenderDir() + name + ".png", &window);
-    std::cout << (rendered ? "rendered " : "FAILED ") << rendered.message() << std::endl;
+        testsupport::SaveRender(window, 800, 600, picture ? RenderDir() + name + ".png" : "", &window);
+    std::cout << (rendered ? "rendered " : "FAILED ") << name << " " << rendered.message() << std::endl;
     return static_cast<bool>(rendered);
 }
 
@@ -210,7 +211,7 @@ int main()
     ok = Save(window, "Panel_VehicleDiagnostics") && ok;
     PanelRow(*layout, 0);
     for (int page = 1; page <= 30; ++page) {
-        ok = Save(window, "Panel_Subsystem" + Two(page)) && ok;
+        ok = Save(window, "Panel_Subsystem" + Two(page), page == 1 || page == 30) && ok;
         Keys(*layout, {BusKeyEnter});
     }
     Keys(*layout, {BusKeyCancel});

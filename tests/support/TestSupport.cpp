@@ -353,9 +353,11 @@ bool Drawn(const Glib::RefPtr<Gdk::Pixbuf>& picture)
     Glib::RefPtr<Gdk::Pixbuf> picture = window.get_pixbuf();
     if (!picture)
         return ::testing::AssertionFailure() << pngPath << ": the window could not be captured";
-    MakeParentDirs(pngPath);
-    if (!gdk_pixbuf_save(picture->gobj(), pngPath.c_str(), "png", nullptr, NULL))
-        return ::testing::AssertionFailure() << pngPath << ": could not be saved";
+    if (!pngPath.empty()) {
+        MakeParentDirs(pngPath);
+        if (!gdk_pixbuf_save(picture->gobj(), pngPath.c_str(), "png", nullptr, NULL))
+            return ::testing::AssertionFailure() << pngPath << ": could not be saved";
+    }
     std::ostringstream faults;
     if (picture->get_width() != width || picture->get_height() != height)
         faults << "\n  the picture is " << picture->get_width() << " x " << picture->get_height() << ", not " << width
