@@ -189,17 +189,12 @@ int main()
     ok = Save(window, "Diagnostics_over_1") && ok;
 
     // 18, asked for by 15: it shows the outcome of the last code until the
-    // next OK, a wrong one, then a right one (left and right lock again).
-    Keys(*layout, {BusKeyHome});
-    for (int step = 0; step < 15; ++step)
-        Keys(*layout, {BusKeyRight});
-    Keys(*layout, {BusKeyEnter});
-    Type(*layout, layout->m_Password.m_SelectedCell, "1234K");
+    // next OK: the right one typed for 16 above, then OK with nothing typed.
+    Keys(*layout, {BusKeyHome, BusKeyLeft, BusKeyLeft, BusKeyLeft, BusKeyEnter});
+    ok = Save(window, "Password_AfterTheRightCode") && ok;
+    Type(*layout, layout->m_Password.m_SelectedCell, "K");
     Keys(*layout, {BusKeyEnter});
     ok = Save(window, "Password_AfterAWrongCode") && ok;
-    Type(*layout, layout->m_Password.m_SelectedCell, "8316K");
-    Keys(*layout, {BusKeyRight, BusKeyLeft, BusKeyEnter});
-    ok = Save(window, "Password_AfterTheRightCode") && ok;
 
     // The text panel on the main screen: every page of its menu, the 30
     // subsystem pages and the browse mode with texts longer than its rows.
