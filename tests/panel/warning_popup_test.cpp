@@ -148,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::Values(
     CountCase{"At200Wraps", Row(1, "F0101P1", "1", "SS 01 ", "M", 200), 1},
     CountCase{"Oversized", "\"1\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" M\" \" 99999999999999999999\"\n", 1},
     CountCase{"SubstringAnywhere", Row(1, "F0202P2", "2", "SS 12 ", "after F0101P1", 9), 10},
-    CountCase{"TornLastLine", Row(1, "F0101P1", "1", "SS 01 ", "M", 5) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" M\" \" 6", 7}),
+    // A row torn by a power cut gives no count: its last whole row does.
+    CountCase{"TornLastLine", Row(1, "F0101P1", "1", "SS 01 ", "M", 5) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" M\" \" 6", 6},
+    CountCase{"TornInsideTheTime", Row(1, "F0202P2", "2", "SS 12 ", "M", 3) + "\"99\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2025-03-01  10:", 1},
+    CountCase{"TornAfterWholeRows", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + Row(2, "F0101P1", "1", "SS 01 ", "M", 9) + "\"99\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2025-03-01  10:", 10},
+    CountCase{"CountNoNumber", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" M\" \" x\"\n", 5},
+    CountCase{"SixFields", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" 17\"\n", 5},
+    CountCase{"SpreadsheetCommas", "\"1\",\" F0101P1\",\" 1\",\" SS 01 \",\" t\",\" M\",\" 12\"\r\n", 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------- any table in a shown window
