@@ -558,6 +558,92 @@ TEST_F(LogCountTest, LogIsReadWholeOnlyWhenItChangedUnderTheDisplay)
     EXPECT_EQ(counts.WholeReads(), 3u);
 }
 
+// The counts file beside the log: a start whose log is the file it
+// describes reads nothing of the log; one whose log another hand grew reads
+// only the rows appended; any other log (replaced, cut, its last row
+// changed), or a counts file that is damaged or not the display's, means a
+// whole read. What killed replaces of the counts file left goes at start.
+TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
+{
+    const char* const kCounts = faultlog::kCountsFile;
+    dir.WriteFile(kLog, Row("F0101P1", "3") + Row("F0202P2", "8"));
+    auto started = [&](unsigned long whole, unsigned long part, const std::string& label, int value) {
+        faultlog::LogCounts counts(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        EXPECT_TRUE(counts.Start().empty());
+        faultlog::LastCount last;
+        EXPECT_TRUE(counts.Find(label, last));
+        EXPECT_EQ(last.value, value) << label;
+        EXPECT_EQ(counts.WholeReads(), whole) << "whole reads";
+        EXPECT_EQ(counts.PartReads(), part) << "reads of the rows appended";
+        counts.Save({});
+    };
+    {
+        faultlog::LogCounts first(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        first.Start();
+        const std::string row = Row("F0101P1", "4");
+        ASSERT_TRUE(faultlog::AppendRow(kLog, row));
+        first.Appended(row);
+        ASSERT_TRUE(first.Save({}).ok());
+        EXPECT_EQ(first.WholeReads(), 1u);
+    }
+    started(0, 0, "F0101P1", 4);
+    started(0, 0, "F0202P2", 8);
+    HandAppend(Row("F0202P2", "9"));
+    started(0, 1, "F0202P2", 9);
+    started(0, 0, "F0202P2", 9);
+    Replace(ReadAll(kLog) + Row("F0101P1", "20"));
+    started(1, 0, "F0101P1", 20);
+    EditInPlace("\" 20\"", "\" 21\"");  // the last row, the same length
+    started(1, 0, "F0101P1", 21);
+    HandWrite(ReadAll(kLog).substr(0, ReadAll(kLog).size() - 3) + "7\"\n" + Row("F0101P1", "30"));
+    started(1, 0, "F0101P1", 30);
+
+    // Counts files that are not used: the log is read whole.
+    const std::string good = ReadAll(kCounts);
+    ASSERT_NE(good.find("\ncount F0101P1 30\n"), std::string::npos) << good;
+    const std::string damaged[] = {
+        good.substr(0, good.size() - 4),                           // cut before its end
+        good + "count F0101P1 5\n",                               // after its end
+        "x" + good,                                                // not the display's
+        std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x"),
+        std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30"),
+        std::string(good).replace(good.find("\nlog ") + 5, 1, "9"),  // another inode
+    };
+    for (const std::string& counts : damaged) {
+        SCOPED_TRACE(counts);
+        dir.WriteFile(kCounts, counts);
+        testing::internal::CaptureStdout();
+        started(1, 0, "F0101P1", 30);
+        testing::internal::GetCapturedStdout();
+    }
+    // A count the file says, where it still describes the log, is the
+    // display's own (the log is not read).
+    dir.WriteFile(kCounts, std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 77"));
+    started(0, 0, "F0101P1", 77);
+
+    dir.WriteFile(".DiagnosticsData.counts.0123abcd", "left");
+    dir.WriteFile("DiagnosticsData.counts.tmp", "left");
+    testing::internal::CaptureStdout();
+    started(0, 0, "F0202P2", 9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DiagnosticsData.counts: 2 left by earlier writes removed\n");
+    EXPECT_FALSE(paneltest::Exists(".DiagnosticsData.counts.0123abcd"));
+}
+
+// Lines the table would show blank (a run of zero bytes) are skipped as
+// damaged lines and counted in the line that reports those.
+TEST_F(LogCountTest, BlankLinesAreReportedWithTheDamagedOnes)
+{
+    dir.WriteFile(kLog, Row("F0101P1", "3") + std::string(10000, '\0') + "\n" + Row("F0101P1", "4") +
+                            std::string(300 << 10, 'x') + "\n\n");
+    testing::internal::CaptureStdout();
+    popup.UpdateFaultMessage1(10101, "", "");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("DiagnosticsData.csv: 3 damaged lines skipped (2 blank, 1 longer than 256 KB)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(popup.CountText, "5");
+}
+
 TEST(FaultLabelShape, OnlyTheLabelsThePopupMakes)
 {
     EXPECT_TRUE(faultlog::IsFaultLabel("F0101P1"));
