@@ -597,6 +597,14 @@ TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
     started(1, 0, "F0101P1", 21);
     HandWrite(ReadAll(kLog).substr(0, ReadAll(kLog).size() - 3) + "7\"\n" + Row("F0101P1", "30"));
     started(1, 0, "F0101P1", 30);
+    // A row before the last one changed, the same length, the log's time
+    // with it (as by an editor that writes in place).
+    EditInPlace("\" 9\"", "\" 6\"");
+    Touch();
+    started(1, 0, "F0202P2", 6);
+    EditInPlace("\" 6\"", "\" 9\"");
+    Touch();
+    started(1, 0, "F0202P2", 9);
 
     // Counts files that are not used: the log is read whole.
     const std::string good = ReadAll(kCounts);
