@@ -586,10 +586,12 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
         }
         return !damaged;
     }, &read);
-    if (!outcome.ok() || damaged || !end || read.damaged > 0) {
-        if (outcome.refusal != fileio::Refusal::Missing)
-            fileio::Report(countsPath_, "not used", outcome.ok() ? fileio::Outcome::Because(fileio::Refusal::Failed, 0)
-                                                                  : outcome);
+    if (!outcome.ok()) {
+        fileio::Report(countsPath_, "not read", outcome);  // (a missing file is not named)
+        return false;
+    }
+    if (damaged || !end || read.damaged > 0) {
+        std::cout << countsPath_ << ": damaged, not used: the log is read whole" << std::endl;
         return false;
     }
     waiting = rows;
