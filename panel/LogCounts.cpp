@@ -450,7 +450,13 @@ void LogCounts::Appended(const std::string& row)
 {
     if (reading_.Running()) {
         appendedWhileReading_ = true;
-        if (known_.watched && watch_.ChangedBesidesOwnAppend()) changedWhileReading_ = true;
+        if (known_.watched && watch_.ChangedBesidesOwnAppend() && !changedWhileReading_) {
+            // Another hand wrote too: what the counts held before is not used.
+            changedWhileReading_ = true;
+            known_.valid = false;
+            counts_.clear();
+            readFrom_ = 0;
+        }
         if (readFor_ != ReadFor::Marks || !known_.valid) return;
         // Only the marks are read: the counts go on as below.
     }
@@ -520,7 +526,8 @@ fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
     text << kCountsHeader << "\n";
     const bool countsKnown = known_.valid && !known_.missing && !known_.failed && known_.endsWithLineFeed &&
                              !known_.damagedTail && (known_.tie || known_.file.st_size == 0) &&
-                             !(reading_.Running() && readFor_ == ReadFor::Counts);
+                             // while the rows after the counts are read, the counts of before
+                             !(reading_.Running() && readFor_ == ReadFor::Counts && readFrom_ == 0);
     if (countsKnown) {
         text << "log " << static_cast<unsigned long long>(known_.file.st_ino) << " "
              << static_cast<long long>(known_.file.st_size) << " " << static_cast<long long>(known_.file.st_mtim.tv_sec)
