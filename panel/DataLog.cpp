@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -47,7 +46,6 @@ constexpr long kFatMagic = 0x4d44;
 // files go far beyond; so 32 bits limit a file only where the stick is FAT.
 fileio::Outcome StickTakes(int folder, std::uint64_t size)
 {
-    errno = 0;
     const long bits = ::fpathconf(folder, _PC_FILESIZEBITS);
     struct statfs kind {};
     const bool fat = ::fstatfs(folder, &kind) == 0 && kind.f_type == kFatMagic;
