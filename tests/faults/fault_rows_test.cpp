@@ -163,7 +163,9 @@ protected:
                             5000));
     }
 
-    // The display, its log read at 40 MB a second (10 s for the log).
+    // The display, its log read at 40 MB a second (10 s for the log;
+    // slower as the deadlines are stretched, so that the read still runs
+    // when the fault comes).
     void StartDisplay()
     {
         keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -178,7 +180,7 @@ protected:
             {CABDISPLAY_BIN},
             {"CABDISPLAY_MVB=sim:" + Out("sim.sock"), std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
              "CABDISPLAY_MEDIA=" + Work("media"), "G_DEBUG=fatal-criticals", std::string("LD_PRELOAD=") + FILE_SHIM,
-             "CABTEST_SLOW_READ_FILE=" + log, "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string(40 << 20),
+             "CABTEST_SLOW_READ_FILE=" + log, "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string((40 << 20) / testsupport::TimeFactor()),
              std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"},
             Out("cabdisplay.out"), work_);
         keys_.reset(new testsupport::ScreenKeys(display_, keypad_, Out("cabdisplay.out")));
@@ -257,8 +259,10 @@ TEST_F(FaultRows, AnOnsetsRowIsOnTheDiskWhenTheDisplayEndsRightAfterThePopup)
         EXPECT_NE(row.find("\" \" F0107P2\" \" 2\" \" SS 07 \" \" "), std::string::npos) << row;
         EXPECT_EQ(row.substr(row.size() - 6), "\" " + std::to_string(end.count) + "\"\n") << row;
         const std::string output = Output();
-        for (const char* bad : {"CRITICAL", "Aborted", "runtime error", "Sanitizer", "ERROR IN OPENING FILE"})
-            EXPECT_EQ(output.find(bad), std::string::npos) << bad;
+        for (const char* bad : {"CRITICAL", "Aborted", "runtime error", "Sanitizer", "ERROR IN OPENING FILE"}) {
+            const std::string::size_type at = output.find(bad);
+            EXPECT_EQ(at, std::string::npos) << bad << ":\n" << output.substr(at == std::string::npos ? 0 : at, 6000);
+        }
     }
 }
 
