@@ -286,14 +286,17 @@ Bytes Command(unsigned char letter, unsigned short field)
 // The frames of one poll, sorted.
 struct PollFrames {
     std::vector<Bytes> all;
-    std::vector<unsigned short> reads;  // ports of the get-port-data commands, in order
+    std::vector<unsigned short> reads;  // ports of the get-port-data commands of sinks, in order
+    int readBacks = 0;                  // port 301's data read back
     int checks = 0;                     // configuration of port 301 read back
-    std::vector<unsigned short> proofPorts;
+    std::vector<unsigned short> proofPorts;  // the fresh addresses of the proofs and seals
     explicit PollFrames(const std::vector<Bytes>& frames) : all(frames)
     {
         for (const Bytes& f : frames) {
             const unsigned short field = f.size() >= 3 ? static_cast<unsigned short>(f[1] << 8 | f[2]) : 0;
-            if (f[0] == 'G')
+            if (f[0] == 'G' && field == 301)
+                ++readBacks;
+            else if (f[0] == 'G')
                 reads.push_back(field);
             else if (f[0] == 'I' && field == 301)
                 ++checks;
@@ -302,6 +305,24 @@ struct PollFrames {
         }
     }
 };
+
+// Two fresh port addresses configured as 2-byte sinks and read back, from
+// frame `at` on: the echo of a proof or of a seal.
+void ExpectEcho(const PollFrames& frames, std::size_t at, const char* what)
+{
+    ASSERT_LE(at + 4, frames.all.size()) << what;
+    const unsigned short first = static_cast<unsigned short>(frames.all[at][1] << 8 | frames.all[at][2]);
+    const unsigned short second = static_cast<unsigned short>(frames.all[at + 2][1] << 8 | frames.all[at + 2][2]);
+    EXPECT_EQ(Command('H', first), frames.all[at]) << what;
+    EXPECT_EQ(Command('I', first), frames.all[at + 1]) << what;
+    EXPECT_EQ(Command('H', second), frames.all[at + 2]) << what;
+    EXPECT_EQ(Command('I', second), frames.all[at + 3]) << what;
+    EXPECT_NE(first, second) << what;
+    for (unsigned short port : {first, second}) {
+        EXPECT_NE(0, port) << what;
+        EXPECT_FALSE(mvb_is_table_port(port)) << what << ": " << port;
+    }
+}
 
 const char kOutOfStep[] = "MVB reply stream out of step: port data held until the device answers in step";
 const char kInStepAgain[] = "MVB reply stream in step again";
@@ -326,7 +347,7 @@ protected:
     }
 };
 
-TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
+TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals)
 {
     Device().SetSinkWord(1020, 0, 0x1234);
     std::fill(DDU_301, DDU_301 + 16, 0);
@@ -339,25 +360,23 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
     Bytes write = {'P', 0x01, 0x2D, 0xA1, 0xB2};
     write.resize(33, 0);
     write.insert(write.end(), {0x01, 0x02});
-    ASSERT_GE(first.all.size(), 5u);
-    EXPECT_EQ(write, first.all[0]) << "port 301 first";
+    const std::size_t total = 4 + 2 + mvb_poll_read_count + 5;
+    ASSERT_EQ(total, first.all.size());
     // The proof: two port addresses the display does not use, each
-    // configured as a 2-byte sink and read back; then the check.
-    ASSERT_EQ(2u, first.proofPorts.size());
-    for (int i = 0; i < 2; ++i) {
-        const unsigned short port = first.proofPorts[i];
-        EXPECT_EQ(Command('H', port), first.all[1 + 2 * i]);
-        EXPECT_EQ(Command('I', port), first.all[2 + 2 * i]);
-        for (const MvbPort& entry : mvb_config_ports)
-            EXPECT_NE(entry.port, port);
-    }
-    EXPECT_NE(first.proofPorts[0], first.proofPorts[1]);
-    EXPECT_EQ(Command('I', 301), first.all[5]);
+    // configured as a 2-byte sink and read back; then port 301 put and read
+    // back, the list, and the seal: port 301's configuration read back and
+    // two fresh addresses more.
+    ExpectEcho(first, 0, "the proof");
+    EXPECT_EQ(write, first.all[4]) << "port 301 once the stream is proven";
+    EXPECT_EQ(Command('G', 301), first.all[5]) << "port 301 read back at once";
     ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
     for (int i = 0; i < mvb_poll_read_count; ++i)
         EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
-    EXPECT_EQ(Command('I', 301), first.all.back()) << "the reads end with a check";
-    EXPECT_EQ(1u + 4 + 1 + mvb_poll_read_count + 1, first.all.size());
+    EXPECT_EQ(Command('I', 301), first.all[total - 5]) << "the reads end with a seal";
+    ExpectEcho(first, total - 4, "the seal");
+    ASSERT_EQ(4u, first.proofPorts.size());
+    EXPECT_NE(first.proofPorts[0], first.proofPorts[2]) << "each echo of addresses of its own";
+    EXPECT_NE(first.proofPorts[1], first.proofPorts[3]);
 
     EXPECT_EQ(0x1234, FLG1_1020[0]);  // the first bus byte is the word's high byte
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
@@ -368,13 +387,16 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
 
-    // In step: no proof, the list and its check.
+    // In step: no proof; port 301 first, read back, the list, the seal.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
+    ASSERT_EQ(total - 4, second.all.size());
     EXPECT_EQ(write, second.all[0]);
-    EXPECT_TRUE(second.proofPorts.empty());
+    EXPECT_EQ(1, second.readBacks);
     EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
     EXPECT_EQ(1, second.checks);
+    ExpectEcho(second, second.all.size() - 4, "the second seal");
+    EXPECT_NE(first.proofPorts[2], second.proofPorts[0]);
     EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
 }
 
@@ -538,7 +560,8 @@ TEST_P(ReplyStreamTest, EveryBufferHoldsItsOwnPortWhateverTheStreamDoes)
 const StreamCase kStreamCases[] = {
     {"StrayByteAfterAReply", StreamFault::Stray, 0, true},
     {"StrayByteAheadOfAReply", StreamFault::StrayAhead, 0, true},
-    {"ReplyTwoSecondsLate", StreamFault::Hold, 2000, false},
+    {"ReplyTwoHundredMsLate", StreamFault::Hold, 200, false},
+    {"ReplyTwoSecondsLate", StreamFault::Hold, 2000, true},
     {"ReplySixSecondsLate", StreamFault::Hold, 6000, true},
     {"ReplyEightSecondsLate", StreamFault::Hold, 8000, true},
     {"ReplyThirtySecondsLate", StreamFault::Hold, 30000, true},
@@ -597,12 +620,13 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 }
 
 // A device that answers every command late, on a clock that moves only as
-// it carries out commands: each poll lasts its budget and at most a proof
-// and a check more, writes port 301 first, and goes on where the last one
-// stopped; every port is read within a few polls.
+// it carries out commands: each poll lasts its budget and at most a seal
+// more, takes the reply still owed first, proves the stream in the first
+// poll, then puts port 301 before anything else, and goes on where the last
+// one stopped; every port is read within a few polls.
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
-    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 60}};
+    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 110}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
@@ -615,9 +639,11 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
             EXPECT_EQ("", Poll()) << c.costMs;
             ++polls;
             EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6 * c.costMs) << c.costMs;
-            const std::vector<Bytes> frames = TakeFrames();
-            ASSERT_FALSE(frames.empty());
-            EXPECT_EQ('P', frames[0][0]) << c.costMs << ": port 301 first in every poll";
+            const PollFrames frames(TakeFrames());
+            const std::size_t proof = polls == 1 ? 4 : 0;
+            ASSERT_LT(proof, frames.all.size());
+            EXPECT_EQ('P', frames.all[proof][0]) << c.costMs << ": port 301 first in every poll, after the proof";
+            EXPECT_EQ(1, frames.readBacks) << c.costMs;
             EXPECT_EQ(0x31, TakeKeySelected()) << c.costMs;  // the keypad is read in every poll
         }
         EXPECT_TRUE(AllHold(&Pattern)) << c.costMs;
@@ -626,47 +652,53 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
     }
 }
 
-// The device model answering late on the real clock: a poll holds the
-// caller for about its budget whatever the delay; a reply later than the
-// budget is taken by a later poll, in step, with no line.
+// The device model answering late, on its own clock: a poll holds the
+// caller for its budget at most (and the few commands under way then)
+// whatever the delay. A reply later than the budget but within the give-up
+// time is taken by a later poll, in step, with no line; one later than that
+// is given up, and no buffer ever takes another port's data.
 TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
 {
+    ModelClock::Use();
     Poll();
     TakeFrames();
-    const struct { unsigned delayMs; int seconds; } cases[] = {{10, 20}, {2000, 5}};
+    const struct { unsigned delayMs; bool givenUp; } cases[] = {{10, false}, {250, false}, {2000, true}};
     for (const auto& c : cases) {
         Device().faults.replyDelayMs = c.delayMs;
         PublishAllB();
         const MvbPort& next = mvb_poll_ports[mvb_poll_next_read];
-        const auto begun = std::chrono::steady_clock::now();
+        const long long begun = ModelClock::Ms();
         long long longest = 0;
         std::string lines;
-        while (!AllHold(&PatternB) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(c.seconds)) {
-            // The poll's own time: without what the test program waited
-            // for a processor meanwhile.
-            const double waited = testsupport::WaitedForAProcessorMs({::getpid()});
-            const auto start = std::chrono::steady_clock::now();
+        while (!AllHold(&PatternB) && ModelClock::Ms() - begun < 5000) {
+            const long long start = ModelClock::Us();
             lines += Poll();
-            const long long wall =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-            longest = std::max<long long>(
-                longest, wall - static_cast<long long>(testsupport::WaitedForAProcessorMs({::getpid()}) - waited));
+            longest = std::max(longest, ModelClock::Us() - start);
             ASSERT_EQ("", ForeignWord()) << c.delayMs;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ModelClock::nowUs = start + 100000;
         }
-        EXPECT_EQ("", lines) << c.delayMs;
-        // Each reply 2 s late: the next port and the check after it in 5 s.
-        EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
-        if (c.delayMs < 100) {
+        if (c.givenUp) {
+            EXPECT_NE(std::string::npos, lines.find(kOutOfStep)) << c.delayMs;
+            EXPECT_EQ(PatternB(next.port, 0) == next.buffer[0], false) << c.delayMs << ": nothing taken";
+        } else {
+            EXPECT_EQ("", lines) << c.delayMs;
+            // Each reply 250 ms late: the next port and the seal after it
+            // within 5 s.
+            EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
+        }
+        if (c.delayMs < mvb_poll_budget_ms) {
             EXPECT_TRUE(AllHold(&PatternB)) << c.delayMs;
         }
-        EXPECT_LT(longest, mvb_poll_budget_ms + testsupport::Scaled(100)) << c.delayMs;
-        std::printf("replies %u ms late: the longest poll %lld ms\n", c.delayMs, longest);
+        EXPECT_LE(longest, (mvb_poll_budget_ms + 2) * 1000) << c.delayMs;
+        std::printf("replies %u ms late: the longest poll %.1f ms on the model's clock\n", c.delayMs,
+                    static_cast<double>(longest) / 1000);
         Device().faults.replyDelayMs = 0;
         PublishAll();
-        for (int poll = 0; poll < 100 && !AllHold(&Pattern); ++poll)
-            Poll();
-        ASSERT_TRUE(AllHold(&Pattern)) << c.delayMs;
+        for (int poll = 0; poll < 100 && !AllHold(&Pattern); ++poll) {
+            lines = Poll();
+            ModelClock::nowUs += 100000;
+        }
+        ASSERT_TRUE(AllHold(&Pattern)) << c.delayMs << lines;
     }
 }
 
@@ -692,7 +724,7 @@ TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
     EXPECT_GT(polls, 4096 / 52) << "the port reset alone takes that many polls";
     EXPECT_EQ(1u, testsupport::CountOf(lines, kConfiguredAgain)) << lines;
     EXPECT_NE(std::string::npos, lines.find("MVB Initialized")) << lines;
-    EXPECT_NE(std::string::npos, lines.find(kInStepAgain)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find(kOutOfStep)) << "the seals were in step all along:\n" << lines;
     for (const MvbPort& entry : mvb_config_ports)
         EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
     EXPECT_EQ(0xD099, Device().DeviceConfig());
