@@ -72,6 +72,7 @@ struct Poll {
     unsigned long tick = 0, stagedSince = 0;  // the poll that asked for the oldest of them
     bool roundDone = false;                    // the list was read whole in this poll
     bool putDone = false;                      // port 301 put (and read back) since the poll or proof began
+    bool readSincePut = false;                 // a read or seal went out since that put
     unsigned short put[mue_pd_full_port_size_max / 2] = {};  // the words of that put
     int readBackMisses = 0;                    // read-backs of port 301 unlike the put, one after the other
     long long tickStart = 0;
@@ -303,6 +304,7 @@ bool SendSeal()
     if (!st) st = SendEcho();
     if (!Sent(st))
         return false;
+    poll.readSincePut = true;
     Await(Awaited::Seal, kSealBytes);
     return true;
 }
@@ -312,6 +314,7 @@ bool SendRead()
     const MvbPort& entry = mvb_poll_ports[mvb_poll_next_read];
     if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, entry.port)))
         return false;
+    poll.readSincePut = true;
     Await(Awaited::PortData, mue_pd_full_size_rx_get_port_data, mvb_poll_next_read);
     return true;
 }
@@ -325,6 +328,7 @@ bool PutSourcePort()
     if (!Sent(mvb_write_port(mvb_source_port, sizeof poll.put, poll.put)))
         return false;
     poll.putDone = true;
+    poll.readSincePut = false;
     if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_source_port)))
         return false;
     Await(Awaited::ReadBack, mue_pd_full_size_rx_get_port_data);
@@ -611,9 +615,9 @@ void read_mvb_vars()
     poll.dropped = 0;
     poll.tookBytes = false;
     poll.roundDone = false;
-    // Port 301 is put once a poll; a poll that begins with its last put's
-    // read-back still owed (a device slower than a poll) reads on instead.
-    if (poll.awaited.kind != Awaited::ReadBack)
+    // Port 301 is put once a poll; a poll that follows one in which no read
+    // went out after the put (a device slower than a poll) reads on instead.
+    if (poll.readSincePut)
         poll.putDone = false;
     cch_budget_start(mvb_poll_budget_ms);
     if (poll.link == MvbLink::Closed || poll.link == MvbLink::Resting)

@@ -160,6 +160,7 @@ void MueDevice::DropReplies()
 {
     reply_.clear();
     replyReadyAt_.clear();
+    replyGapUs_.clear();
     slow_ = commandReadyAt_ != 0 || faults.paceUs != 0;
 }
 
@@ -190,8 +191,8 @@ unsigned char MueDevice::ReadData()
     reply_.pop_front();
     if (slow_) {
         replyReadyAt_.pop_front();
-        if (faults.paceUs)
-            lastTakenAt_ = NowUs();
+        replyGapUs_.pop_front();
+        lastTakenAt_ = NowUs();
     }
     return byte;
 }
@@ -260,23 +261,43 @@ void MueDevice::Execute()
                           : 0;
     if (commandReadyAt_ != 0 && !slow_) {
         replyReadyAt_.assign(reply_.size(), 0);  // the replies before it are readable at once
+        replyGapUs_.assign(reply_.size(), 0);
         slow_ = true;
-    } else if (commandReadyAt_ == 0 && slow_ && std::all_of(replyReadyAt_.begin(), replyReadyAt_.end(),
-                                                          [](long long at) { return at == 0; })) {
+    } else if (commandReadyAt_ == 0 && slow_ &&
+               std::all_of(replyReadyAt_.begin(), replyReadyAt_.end(), [](long long at) { return at == 0; }) &&
+               std::all_of(replyGapUs_.begin(), replyGapUs_.end(), [](long long gap) { return gap == 0; })) {
         replyReadyAt_.clear();
+        replyGapUs_.clear();
         slow_ = false;
     }
     const std::size_t before = reply_.size();
     Answer();
+    if (faults.trailMs && reply_.size() > before) {
+        Slow();
+        Trail(before, reply_.size(), faults.trailMs, faults.trailBytes);
+    }
     ApplyOnceFaults(before);
 }
 
 // Marks the ready times of a slow device on every reply byte waiting.
 void MueDevice::Slow()
 {
-    if (!slow_)
+    if (!slow_) {
         replyReadyAt_.assign(reply_.size(), 0);
+        replyGapUs_.assign(reply_.size(), 0);
+    }
     slow_ = true;
+}
+
+// The last `bytes` bytes of the reply from..end (all but its first at
+// most) ms after the rest of it was taken, as a line brings them.
+void MueDevice::Trail(std::size_t from, std::size_t end, unsigned ms, unsigned bytes)
+{
+    const std::size_t count = end - from;
+    if (count < 2)
+        return;
+    const std::size_t trailing = bytes < count ? bytes : count - 1;
+    replyGapUs_[end - trailing] = 1000ll * ms;
 }
 
 // The command just carried out is the one the once faults wait for: any,
@@ -305,6 +326,7 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
                                    : faults.strayBefore;
         reply_.insert(reply_.begin() + static_cast<std::ptrdiff_t>(before), stray.begin(), stray.end());
         replyReadyAt_.insert(at(before), stray.size(), replyReadyAt_[before]);
+        replyGapUs_.insert(replyGapUs_.begin() + static_cast<std::ptrdiff_t>(before), stray.size(), 0);
         before += stray.size();
         end = reply_.size();
         faults.strayBefore.clear();
@@ -314,6 +336,7 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
         for (std::size_t i = before; i < end; ++i) {
             reply_.push_back(reply_[i]);
             replyReadyAt_.push_back(replyReadyAt_[end - 1]);
+            replyGapUs_.push_back(replyGapUs_[i]);
         }
         faults.twiceOnce = false;
     }
@@ -331,14 +354,14 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
         std::fill(at(half), replyReadyAt_.end(), first + 1000ll * faults.splitOnceMs);
         faults.splitOnceMs = 0;
     } else if (faults.trailOnceMs && count >= 2) {
-        const std::size_t trailing = count > 2 ? 2 : 1;
-        std::fill(at(end - trailing), replyReadyAt_.end(), first + 1000ll * faults.trailOnceMs);
+        Trail(before, end, faults.trailOnceMs, faults.trailOnceBytes);
         faults.trailOnceMs = 0;
     }
     if (faults.strayOnce) {
         const long long last = replyReadyAt_.back();
         reply_.push_back(kStrayByte);
         replyReadyAt_.push_back(last);
+        replyGapUs_.push_back(0);
         faults.strayOnce = false;
     }
     if (!faults.OnceArmed())

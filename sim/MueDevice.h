@@ -74,10 +74,15 @@ public:
         // after the one before it was taken (the first one this long after
         // its command); 0: a whole reply at once.
         unsigned paceUs = 0;
+        // Every reply's last trailBytes bytes come this many milliseconds
+        // after the rest of it; 0: with it.
+        unsigned trailMs = 0;
+        unsigned trailBytes = 2;
         // Once each, on the next reply the device sends (cleared as it does):
         unsigned lateOnceMs = 0;   // it comes this much later; the replies after it wait behind it
         unsigned splitOnceMs = 0;  // its first half comes, the rest this much later
-        unsigned trailOnceMs = 0;  // its last two bytes come this much after the rest
+        unsigned trailOnceMs = 0;  // its last trailOnceBytes bytes come this much after the rest
+        unsigned trailOnceBytes = 2;
         bool strayOnce = false;    // one byte nobody asked for follows it (kStrayByte)
         bool cutOnce = false;      // its first half comes, the rest never (the link is closed then)
         bool twiceOnce = false;    // it is sent twice, the copy right behind it
@@ -187,21 +192,26 @@ private:
     void Answer();
     void Slow();
     void ApplyOnceFaults(std::size_t before);
+    void Trail(std::size_t from, std::size_t end, unsigned ms, unsigned bytes);
     bool OnceStrikes() const;
     bool LoseThisByte(unsigned char byte) const;
-    // When the first byte waiting becomes readable (its own time, and one
-    // byte time after the byte before it was taken).
+    // When the first byte waiting becomes readable: its own time, and its
+    // gap (at least one byte time of a paced line) after the byte before it
+    // was taken.
     long long FrontReadyAt() const
     {
         const long long own = replyReadyAt_.front();
-        const long long paced = faults.paceUs ? lastTakenAt_ + faults.paceUs : 0;
+        const long long gap = replyGapUs_.front() > faults.paceUs ? replyGapUs_.front() : faults.paceUs;
+        const long long paced = gap ? lastTakenAt_ + gap : 0;
         return own > paced ? own : paced;
     }
     void PushReply(unsigned char byte)
     {
         reply_.push_back(byte);
-        if (slow_)
+        if (slow_) {
             replyReadyAt_.push_back(commandReadyAt_);
+            replyGapUs_.push_back(0);
+        }
     }
     void Reply8(unsigned v)
     {
@@ -227,10 +237,11 @@ private:
     std::deque<unsigned char> reply_;
     // While slow_, beside reply_ and as long as it, the microsecond (device
     // clock) at which each byte becomes readable at the earliest (0: at
-    // once). A device that answers at once keeps none of it and costs
-    // nothing more.
+    // once), and how long after the byte before it was taken (0: at once). A
+    // device that answers at once keeps none of it and costs nothing more.
     bool slow_ = false;
     std::deque<long long> replyReadyAt_;
+    std::deque<long long> replyGapUs_;
     long long commandReadyAt_ = 0;  // of the replies to the command being carried out
     long long lastTakenAt_ = 0;     // when the last reply byte was taken (the line's pace)
     unsigned char lastConfigReply_[2] = {};  // the last reply to a get-port-config

@@ -11,9 +11,10 @@
 namespace mvbsim {
 
 const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
-                           "forget-on-reopen, stray, close-mid-reply, twice, late:<ms 1-600000>, "
-                           "split:<ms 1-600000>, trail:<ms 1-600000>, stray-before:<1-8 hex bytes>|echo, "
-                           "lose[:<byte 0-34>] (the last nine with @[G|I|P]<port 0-4095> or without)";
+                           "forget-on-reopen, trailing:<ms 1-600000>[:<bytes 1-34>], stray, close-mid-reply, "
+                           "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
+                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>] (the last nine with "
+                           "@[G|I|P]<port 0-4095> or without)";
 
 namespace {
 
@@ -112,6 +113,20 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
     return true;
 }
 
+// "MS" or "MS:N": milliseconds 1-600000, and the trailing bytes 1-34 (2
+// unless given).
+bool Trailing(const std::string& text, unsigned long& ms, unsigned& bytes)
+{
+    const std::string::size_type colon = text.find(':');
+    unsigned long count = 2;
+    if (!Number(text.substr(0, colon), kLongestReplyDelayMs, ms) || ms == 0 ||
+        (colon != std::string::npos &&
+         (!Number(text.substr(colon + 1), mue_sim::MueDevice::kMaxFrame - 1, count) || count == 0)))
+        return false;
+    bytes = static_cast<unsigned>(count);
+    return true;
+}
+
 // "1A2B..": one to eight bytes, two hexadecimal digits each.
 bool HexBytes(const std::string& text, std::vector<unsigned char>& bytes)
 {
@@ -149,11 +164,17 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     const bool timed = kind == "late" || kind == "split" || kind == "trail";
     if (timed != !value.empty() && kind != "stray-before" && kind != "lose")
         return false;
-    if (timed && (!Number(value, kLongestReplyDelayMs, ms) || ms == 0))
+    unsigned trailBytes = 2;
+    if (kind == "trail" && !Trailing(value, ms, trailBytes))
+        return false;
+    if (timed && kind != "trail" && (!Number(value, kLongestReplyDelayMs, ms) || ms == 0))
         return false;
     if (kind == "late") faults.lateOnceMs = static_cast<unsigned>(ms);
     else if (kind == "split") faults.splitOnceMs = static_cast<unsigned>(ms);
-    else if (kind == "trail") faults.trailOnceMs = static_cast<unsigned>(ms);
+    else if (kind == "trail") {
+        faults.trailOnceMs = static_cast<unsigned>(ms);
+        faults.trailOnceBytes = trailBytes;
+    }
     else if (kind == "stray" && value.empty()) faults.strayOnce = true;
     else if (kind == "close-mid-reply" && value.empty()) faults.cutOnce = true;
     else if (kind == "twice" && value.empty()) faults.twiceOnce = true;
@@ -227,6 +248,14 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
     else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else if (name.compare(0, 9, "trailing:") == 0) {
+        unsigned long ms = 0;
+        unsigned bytes = 2;
+        if (!Trailing(name.substr(9), ms, bytes))
+            return false;
+        faults.trailMs = static_cast<unsigned>(ms);
+        faults.trailBytes = bytes;
+    }
     else return ApplyOnceFault(name, faults);
     return true;
 }

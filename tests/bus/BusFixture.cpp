@@ -91,12 +91,12 @@ bool ClockedWait::Wait(unsigned char, long microseconds)
 
 long long ModelClock::nowUs = 0;
 
-void ModelClock::Use()
+void ModelClock::Use(reg_out_hook out)
 {
     nowUs = 1000000;
     mue_sim::InProcessDevice().SetClock(&Us);
     cch_clock_ms = &Ms;
-    reg_install_hooks(&In, &Out, &Wait);
+    reg_install_hooks(&In, out ? out : &Out, &Wait);
     ASSERT_EQ(0, mue_cch_init(0));
 }
 

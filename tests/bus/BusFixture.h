@@ -66,7 +66,9 @@ struct ClockedWait {
 // puts the in-process model behind register hooks on this clock.
 struct ModelClock {
     static long long nowUs;
-    static void Use();
+    // out: a hook that passes each byte on to Out (a test's own look at
+    // the commands); Out when none.
+    static void Use(reg_out_hook out = nullptr);
     static long long Us() { return nowUs; }
     static long long Ms() { return nowUs / 1000; }
     static unsigned char In(unsigned short port);
