@@ -742,10 +742,14 @@ TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
 }
 
 // A device that has lost its configuration (restarted behind the link)
-// answers the check with another word: after a proof it is configured
-// again as at start, over as many polls as the budget needs, and read.
+// answers the seal with another word for port 301's configuration: after
+// two such seals, each proven in step, it is configured again as at start,
+// over as many polls as the budget needs, and read. Port 301 is configured
+// with the words the display sends, never zeros.
 TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
 {
+    const unsigned short settings[16] = {0x0001, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
+    std::copy(settings, settings + 16, DDU_301);
     Poll();
     Device().Reset();
     PublishAllB();
@@ -767,6 +771,16 @@ TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
     for (const MvbPort& entry : mvb_config_ports)
         EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
     EXPECT_EQ(0xD099, Device().DeviceConfig());
+    Bytes put = Command('P', 301);
+    for (unsigned short word : settings)
+        put.insert(put.end(), {static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word & 0xFF)});
+    int puts = 0;
+    for (const Bytes& frame : TakeFrames())
+        if (frame[0] == 'P' && frame[1] == 0x01 && frame[2] == 0x2D) {
+            EXPECT_EQ(put, frame) << "port 301 put with other words";
+            ++puts;
+        }
+    EXPECT_GE(puts, 4) << "the configuration's two and the polls' before and after it";
 }
 
 // A device that after each command takes no bytes for 2 ms: nearly every
@@ -1015,6 +1029,7 @@ struct LineFault {
     bool strikesThePut;         // a byte of the put of port 301 is lost
     bool outOfStep;             // the stream goes out of step (the lines say so)
     unsigned byteUs;            // the line: 87 us a byte; 0: each reply whole at once (the list in one poll)
+    int inARow = 1;             // replies the faults strike one after the other at each event
 };
 
 class SerialLineTest : public PollTest, public ::testing::WithParamInterface<LineFault> {};
@@ -1049,15 +1064,22 @@ TEST_P(SerialLineTest, NoWordOfAnotherPortIsEverTaken)
     ASSERT_TRUE(AllHold(&Pattern)) << "the list read\n" << lines;
     const int pollsForTheList = polls;
     std::vector<int> recovered;
-    for (int event = 0; event < 3; ++event) {
+    const auto arm = [&c] {
         std::istringstream names(c.faults);
         for (std::string name; names >> name;)
             ASSERT_TRUE(mvbsim::ApplyFault(name, Device().faults)) << name;
+    };
+    for (int event = 0; event < 3; ++event) {
+        arm();
         event % 2 ? PublishAll() : PublishAllB();
         unsigned short (*const now)(unsigned, unsigned) = event % 2 ? &Pattern : &PatternB;
-        int after = 0;
+        int after = 0, struck = 1;
         for (; after < 400 && !(AllHold(now) && !Device().faults.OnceArmed()); ++after) {
             poll();
+            if (!Device().faults.OnceArmed() && struck < c.inARow) {
+                arm();
+                ++struck;
+            }
             ASSERT_EQ("", SerialLine::foreign) << c.name << ", event " << event << "\n" << lines;
             ASSERT_EQ("", ForeignWord()) << c.name << ", event " << event << "\n" << lines;
             if (!c.strikesThePut) {
@@ -1093,8 +1115,10 @@ const LineFault kLineFaults[] = {
     {"StrayByteAfterAReply", "stray@1020", false, false, true, 87},
     {"ReadsLastByteLost", "lose@1215", false, false, true, 87},
     {"PutsByteLost", "lose:3@P301", false, true, true, 87},
-    {"StrayByteAheadOfTheCheck", "stray-before:C1@I301", false, false, true, 87},
-    {"ProofLookAlikeAheadOfTheCheck", "stray-before:echo@I301", false, false, true, 87},
+    // Three checks in a row with a stray byte (or a proof's look-alike)
+    // ahead: out of step each time, never a lost configuration.
+    {"StrayByteAheadOfThreeChecks", "stray-before:C1@I301", false, false, true, 87, 3},
+    {"ProofLookAlikeAheadOfThreeChecks", "stray-before:echo@I301", false, false, true, 87, 3},
     // Replies whole at once but their last four bytes a millisecond behind,
     // four stray bytes ahead of the second last read of the list: the last
     // read shifted, the surplus never waiting when a command goes out, and
