@@ -317,7 +317,7 @@ std::size_t PortReads(const Poll& poll)
 {
     std::size_t reads = 0;
     for (const TimedFrame& frame : poll)
-        reads += Starts(frame.frame, "47 ");
+        reads += Starts(frame.frame, "47 ") && !Starts(frame.frame, "47 01 2D");
     return reads;
 }
 

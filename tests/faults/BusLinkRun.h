@@ -150,11 +150,11 @@ typedef std::vector<TimedFrame> Poll;
 // The frames mvbsim received, split into the polls (each begins with the
 // put of port 301) after the start-up, which ends with the last
 // configuration of a table port before the first port read (the driver's
-// checks of the reply stream configure addresses outside the table in the
-// polls too). The link's lines are left out.
+// proofs and seals of the reply stream configure addresses outside the
+// table in the polls too). The link's lines are left out.
 std::vector<Poll> Polls(const std::vector<TimedFrame>& frames);
 
-// The port reads ("47 ..") of a poll.
+// The reads of polled ports ("47 .." but port 301's read-back) of a poll.
 std::size_t PortReads(const Poll& poll);
 
 // A steady-clock time as the frames record gives it.
