@@ -26,6 +26,12 @@ const PasswordCase kCases[] = {
     {"clear after a wrong digit", "9C8316K", "8316", true, 8316},
     {"clear ends the latch", "73852C8316K", "8316", true, 8316},
     {"zero alone", "0K", " ", false, 0},
+    // Numbers that share the code's digits: only the whole number unlocks.
+    {"code behind a digit", "18316K", "18316", false, 18316},
+    {"code behind the largest digit in range", "58316K", "58316", false, 58316},
+    {"leading zeros", "00008316K", "8316", true, 8316},
+    {"the code's digits reordered", "3168K", "3168", false, 3168},
+    {"the code's digits backwards", "6138K", "6138", false, 6138},
 };
 
 class PasswordScript : public SettingsTest, public ::testing::WithParamInterface<PasswordCase> {};

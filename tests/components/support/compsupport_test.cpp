@@ -144,6 +144,45 @@ void SetModified(const std::string& path, timespec modified)
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
+struct stat StatOf(const std::string& path)
+{
+    struct stat file {};
+    EXPECT_EQ(::lstat(path.c_str(), &file), 0) << path;
+    return file;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The bytes of a picture of the same size and byte count as the one at
+// path, in another colour.
+std::string LookAlikeBytes(const std::string& path, unsigned rgb)
+{
+    testsupport::WritePicture("./Images/LookAlike.png", 12, 8, rgb);
+    const std::string bytes = testsupport::ReadWholeFile("./Images/LookAlike.png");
+    std::remove("./Images/LookAlike.png");
+    EXPECT_EQ(bytes.size(), testsupport::ReadWholeFile(path).size());
+    return bytes;
+}
+
+// Gives a file the access and modification times of another file's stat,
+// and sees that its change time is not that stat's: the clock that stamps
+// changes runs in steps, so the times are put again until it has stepped on.
+void PutTimesBack(const std::string& path, const struct stat& before)
+{
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+                return false;
+            return !SameTime(StatOf(path).st_ctim, before.st_ctim);
+        },
+        2000));
+    const struct stat after = StatOf(path);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_TRUE(SameTime(after.st_mtim, before.st_mtim));
+    ASSERT_TRUE(SameTime(after.st_atim, before.st_atim));
+}
+
 // A picture is decoded once and kept while its file stays as it is, however
 // its time stamps stand to the wall clock (a cab's clock may be behind the
 // files or ahead of them); the file changed, it is decoded once again.
@@ -224,6 +263,32 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(std::rename("./Images/New.png", path.c_str()), 0);
                    },
                    true, 0x0000ff},
+        // Same size and the same times as the file it replaces: which file
+        // stands under the name must tell.
+        FileChange{"RenamedOverWithTheSameTimes",
+                   [](const std::string& path) {
+                       const struct stat before = StatOf(path);
+                       testsupport::WriteWholeFile("./Images/New.png", LookAlikeBytes(path, 0xfe0000));
+                       const timespec times[2] = {before.st_atim, before.st_mtim};
+                       ASSERT_EQ(::utimensat(AT_FDCWD, "./Images/New.png", times, 0), 0);
+                       ASSERT_EQ(std::rename("./Images/New.png", path.c_str()), 0);
+                       const struct stat after = StatOf(path);
+                       ASSERT_EQ(after.st_size, before.st_size);
+                       ASSERT_TRUE(SameTime(after.st_mtim, before.st_mtim));
+                       ASSERT_NE(after.st_ino, before.st_ino);
+                   },
+                   true, 0xfe0000},
+        // The same file written again in place, its modification time put
+        // back: only its change time tells.
+        FileChange{"RewrittenInPlaceWithItsTimesPutBack",
+                   [](const std::string& path) {
+                       const struct stat before = StatOf(path);
+                       const std::string bytes = LookAlikeBytes(path, 0xfe0000);
+                       std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                       PutTimesBack(path, before);
+                       ASSERT_EQ(StatOf(path).st_ino, before.st_ino);
+                   },
+                   true, 0xfe0000},
         FileChange{"Removed", [](const std::string& path) { ASSERT_EQ(std::remove(path.c_str()), 0); }, false, 0},
         FileChange{"Broken",
                    [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "no longer a picture"; },
