@@ -13,7 +13,7 @@ namespace mvbsim {
 const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
                            "forget-on-reopen, trailing:<ms 1-600000>[:<bytes 1-34>], stray, close-mid-reply, "
                            "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
-                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>] (the last nine with "
+                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>] (the last eight with "
                            "@[G|I|P]<port 0-4095> or without)";
 
 namespace {
