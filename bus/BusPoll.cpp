@@ -536,11 +536,13 @@ void Handle()
             poll.readBackMisses = 0;
         } else if (poll.readBackMisses++ == 0) {
             // Not what was put: a reply out of step, or a put the device did
-            // not take whole. Proven again, the next command puts it again.
+            // not take as sent. Once a proof has shown the stream in step,
+            // port 301 is put again at once.
             OutOfStep();
         }
-        // Unlike the put again right after a proof: the device does not hold
-        // what it is given; the seal says whether it lost its configuration.
+        // Unlike the put again, right after a proof: the device does not keep
+        // what it is given, and the seal tells whether it lost its
+        // configuration; the poll reads on.
         break;
     }
     case Awaited::Seal: {
