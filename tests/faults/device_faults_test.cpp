@@ -640,11 +640,12 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
     }
 }
 
-// --pace-us: the reply leaves a byte at a time, each about a byte time
-// after the one before; the bytes are the healthy reply's.
+// --pace-us: the reply leaves a byte at a time, each a byte time after the
+// one before: however the test program is kept waiting, no byte comes
+// sooner than that; the bytes are the healthy reply's.
 TEST_F(MvbsimSocket, PacedLineSendsOneByteAtATime)
 {
-    Start("0 port 1010 0 0x1234\n", {"--pace-us", "500"});
+    Start("0 port 1010 0 0x1234\n", {"--pace-us", "2000"});
     Connect();
     Send(kSink1010);
     StartTheClock();
@@ -652,9 +653,13 @@ TEST_F(MvbsimSocket, PacedLineSendsOneByteAtATime)
     bool closed = false;
     const std::vector<Burst> bursts = Receive(35, 1000, closed);
     EXPECT_EQ(Healthy({kGet1010}), Joined(bursts));
-    EXPECT_GE(bursts.size(), 30u) << "in one send nearly every byte";
+    std::size_t got = 0;
+    for (const Burst& burst : bursts) {
+        got += burst.bytes.size();
+        EXPECT_LE(got, static_cast<std::size_t>(burst.atMs / 2 + 1)) << "bytes faster than 2 ms apart";
+    }
     ASSERT_FALSE(bursts.empty());
-    EXPECT_GE(bursts.back().atMs, 34 * 500 / 1000) << "35 bytes take 35 byte times";
+    EXPECT_GE(bursts.back().atMs, 35 * 2 - 1) << "35 bytes take 35 byte times";
     for (const char* bad : {"x", "100001", ""}) {
         const pid_t sim = testsupport::StartProgram({MVBSIM_BIN, "--socket", Path("bad.sock"), "--pace-us", bad}, {},
                                                     Path("bad.out"), dir_.path());
