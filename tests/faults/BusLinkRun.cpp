@@ -174,12 +174,16 @@ unsigned long BusLinkRun::Port301WrongForMs(unsigned long fromMs, unsigned long 
                 return true;
         return false;
     };
-    unsigned long longest = 0, since = 0;
-    bool was = false;
+    unsigned long longest = 0, since = fromMs;
+    bool was = false, counting = false;
     for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read(Out("port301.log")))) {
+        if (change.ms >= fromMs && !counting) {
+            counting = true;
+            was = wrong();  // as the words stood at fromMs
+        }
         if (change.word < 16)
             words[change.word] = change.after;
-        if (change.ms < fromMs)
+        if (!counting)
             continue;
         const bool now = wrong();
         if (now && !was)
@@ -188,6 +192,8 @@ unsigned long BusLinkRun::Port301WrongForMs(unsigned long fromMs, unsigned long 
             longest = std::max(longest, change.ms - since);
         was = now;
     }
+    if (!counting)
+        was = wrong();
     if (was)
         longest = std::max(longest, endMs > since ? endMs - since : 0);
     return longest;
