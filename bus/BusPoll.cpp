@@ -1,6 +1,6 @@
-// The bus side of the 100 ms poll: port 301 out, the sinks read as far as
-// the poll's budget goes, and port data taken only from a reply stream seen
-// in step (see PortTable.h).
+// The bus side of the 100 ms poll: port 301 out and read back, the sinks
+// read as far as the poll's budget goes, and port data taken only from a
+// reply stream seen in step (see PortTable.h).
 #include "PortTable.h"
 
 #include "MueAccess.h"
@@ -21,10 +21,16 @@ const long long kRetryMs = mvb_poll_retry_seconds * 1000;
 // Bytes a poll drops at most while it waits for a proof (a device that
 // floods the link, or a status register stuck at "ready", costs no more).
 const unsigned kMostDroppedBytes = 4096;
+// The echo of two fresh port addresses: a proof's reply, and the end of a
+// seal's.
 const unsigned kProofBytes = 4;
-// Check answers that say "configuration lost", each after its own proof,
-// before the device is configured again.
+// A seal's reply: port 301's configuration word, then the echo.
+const unsigned kSealBytes = mue_pd_full_size_rx_get_port_config + kProofBytes;
+// Seals proven in step whose port 301 configuration is gone, one after the
+// other, before the device is configured again.
 const int kMismatchesBeforeConfiguring = 2;
+// The look for bytes nobody asked for after a proof's or a seal's reply.
+const long kQuietLookUs = 2 * mvb_line_byte_us;
 
 void Say(const char* line)
 {
@@ -37,9 +43,10 @@ long long Now()
     return cch_clock_ms();
 }
 
-// The reply the poll waits for; one at a time.
+// The reply the poll waits for; one at a time, and nothing else is sent
+// while it is owed.
 struct Awaited {
-    enum Kind { None, PortData, Check, DeviceCheck, Proof } kind = None;
+    enum Kind { None, PortData, ReadBack, Seal, DeviceCheck, Proof } kind = None;
     int read = 0;  // PortData: the index into mvb_poll_ports
     unsigned char bytes[mue_pd_full_size_rx_get_port_data] = {};
     unsigned length = 0, got = 0;
@@ -47,7 +54,7 @@ struct Awaited {
     unsigned long tick = 0;  // the poll that sent it
 };
 
-// A port's data read since the last check, not yet in its buffer.
+// A port's data read since the last seal, not yet in its buffer.
 struct Staged {
     int read;
     unsigned short words[mue_pd_full_port_size_max / 2];
@@ -64,19 +71,25 @@ struct Poll {
     int stagedCount = 0;
     unsigned long tick = 0, stagedSince = 0;  // the poll that asked for the oldest of them
     bool roundDone = false;                    // the list was read whole in this poll
+    bool putDone = false;                      // port 301 put (and read back) since the poll or proof began
+    bool readSincePut = false;                 // a read or seal went out since that put
+    unsigned short put[mue_pd_full_port_size_max / 2] = {};  // the words of that put
+    int readBackMisses = 0;                    // read-backs of port 301 unlike the put, one after the other
     long long tickStart = 0;
     unsigned dropped = 0;                      // bytes dropped in this poll
-    bool tookBytes = false;                    // the device took a command in this poll
+    bool tookBytes = false;                    // the device took a command, or sent a byte, in this poll
     long long retryAt = 0;                     // Closed, Resting: the next try
     bool configure = false;                    // the device needs the start-up configuration
-    // The proof: the bytes its reply is, the last bytes received.
+    // The proof or seal on its way: the echo its reply ends with; the last
+    // bytes received.
     unsigned char proof[kProofBytes] = {};
     unsigned char window[kProofBytes] = {};
     unsigned windowFill = 0;
     unsigned short proofPorts[2] = {};
-    bool cleanUpFirst = false;                 // the next proof follows one not answered
+    bool cleanUpFirst = false;                 // the next proof follows a reply given up
     int mismatches = 0;
     unsigned nonce = 0;
+    bool wasOpen = false;                      // a link was open before
     // The configuration job.
     Step step = Step::Begin;
     unsigned cursor = 0;
@@ -96,8 +109,8 @@ unsigned NextNonce()
     return poll.nonce;
 }
 
-// A port address for a proof: not one of the display's, not 0, not one of
-// the last proof's.
+// A port address for a proof or a seal: not one of the display's, not 0,
+// not one of the last one's.
 unsigned short ProofPort(unsigned short other)
 {
     for (;;) {
@@ -132,18 +145,21 @@ void Forget()
     poll.stagedCount = 0;
 }
 
+// A proof is sent next; after a reply given up, the clean-up first (the
+// device's command parser back at a frame start).
 void EnterProving(bool cleanUpFirst)
 {
     Forget();
     poll.link = MvbLink::Proving;
-    poll.cleanUpFirst = cleanUpFirst;
+    poll.cleanUpFirst = poll.cleanUpFirst || cleanUpFirst;
+    poll.putDone = false;
 }
 
-void OutOfStep()
+void OutOfStep(bool cleanUpFirst = false)
 {
     if (poll.link == MvbLink::InStep)
         SayOutOfStep();
-    EnterProving(false);
+    EnterProving(cleanUpFirst);
 }
 
 void EnterConfiguring()
@@ -154,6 +170,7 @@ void EnterConfiguring()
     poll.step = Step::Begin;
     poll.cursor = 0;
     poll.mismatches = 0;
+    poll.readBackMisses = 0;
 }
 
 void Rest()
@@ -177,18 +194,19 @@ void LinkDown()
 // A link just opened, or opened again: the whole start-up configuration.
 void LinkUp()
 {
-    Say("MVB link open again: device configured again");
+    Say(poll.wasOpen ? "MVB link open again: device configured again" : "MVB link open: device configured");
+    poll.wasOpen = true;
     poll.saidLinkDown = false;
     EnterConfiguring();
 }
 
+// A seal proven in step with port 301 configured: the data it seals are taken.
 void InStepAgain()
 {
     if (poll.saidOutOfStep)
         Say("MVB reply stream in step again");
     poll.saidOutOfStep = poll.saidTimeout = false;
     poll.mismatches = 0;
-    poll.link = MvbLink::InStep;
 }
 
 // Closed or resting: try again once the retry interval has passed.
@@ -218,9 +236,9 @@ void TryAgain()
 // --- sending ---
 
 // A command went out; or the link is gone; or the device took no bytes:
-// in a poll in which it took some, the budget ended the wait and the poll
-// ends there (what was not sent goes out with the next); in a poll in which
-// it took none, the bus rests.
+// in a poll in which it took some (or answered), the budget ended the wait
+// and the poll ends there (what was not sent goes out with the next); in a
+// poll in which it did neither, the bus rests.
 bool Sent(int status)
 {
     if (status == mue_status_ok) {
@@ -244,11 +262,11 @@ void Await(Awaited::Kind kind, unsigned length, int read = 0)
     poll.awaited.tick = poll.tick;
 }
 
-bool SendProof()
+// Two fresh port addresses configured as 2-byte sinks (as the port reset
+// leaves every address) and read back: the echo only a device that took
+// each command in step gives, where it belongs.
+int SendEcho()
 {
-    if (poll.cleanUpFirst)
-        mue_acc_clean_up(p_bus_ctrl);
-    poll.cleanUpFirst = true;  // the next proof of this episode follows one not answered
     const unsigned short first = ProofPort(0);
     const unsigned short second = ProofPort(first);
     poll.proofPorts[0] = first;
@@ -257,23 +275,37 @@ bool SendProof()
     if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, first);
     if (!st) st = mue_pd_full_put_port_config(p_bus_ctrl, second);
     if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, second);
-    if (!Sent(st))
-        return false;
     const unsigned char proof[kProofBytes] = {static_cast<unsigned char>(first >> 8),
                                               static_cast<unsigned char>(first & 0xFF),
                                               static_cast<unsigned char>(second >> 8),
                                               static_cast<unsigned char>(second & 0xFF)};
     std::memcpy(poll.proof, proof, sizeof proof);
     poll.windowFill = 0;
+    return st;
+}
+
+bool SendProof()
+{
+    if (poll.cleanUpFirst)
+        mue_acc_clean_up(p_bus_ctrl);
+    poll.cleanUpFirst = false;
+    if (!Sent(SendEcho()))
+        return false;
     Await(Awaited::Proof, kProofBytes);
     return true;
 }
 
-bool SendCheck()
+// The seal of the data read since the last one: port 301's configuration
+// read back, then the echo. They reach their buffers only when its reply
+// is exactly where it belongs and no byte follows it.
+bool SendSeal()
 {
-    if (!Sent(mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_source_port)))
+    int st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_source_port);
+    if (!st) st = SendEcho();
+    if (!Sent(st))
         return false;
-    Await(Awaited::Check, mue_pd_full_size_rx_get_port_config);
+    poll.readSincePut = true;
+    Await(Awaited::Seal, kSealBytes);
     return true;
 }
 
@@ -282,15 +314,25 @@ bool SendRead()
     const MvbPort& entry = mvb_poll_ports[mvb_poll_next_read];
     if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, entry.port)))
         return false;
+    poll.readSincePut = true;
     Await(Awaited::PortData, mue_pd_full_size_rx_get_port_data, mvb_poll_next_read);
     return true;
 }
 
-// Port 301 goes out first in every poll: its command has no reply, so it
-// cannot put the stream out of step, and a reply still on its way waits.
+// Port 301 goes out first in every poll in step (and after every proof),
+// once no reply is owed, and is read back at once: what the device holds is
+// compared with what was put.
 bool PutSourcePort()
 {
-    return Sent(mvb_write_port(mvb_source_port, sizeof DDU_301, DDU_301));
+    std::memcpy(poll.put, DDU_301, sizeof poll.put);
+    if (!Sent(mvb_write_port(mvb_source_port, sizeof poll.put, poll.put)))
+        return false;
+    poll.putDone = true;
+    poll.readSincePut = false;
+    if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_source_port)))
+        return false;
+    Await(Awaited::ReadBack, mue_pd_full_size_rx_get_port_data);
+    return true;
 }
 
 // The configuration job's next commands, as far as the budget goes; true
@@ -328,9 +370,8 @@ bool Configure()
                 break;
             }
             // A port the device refuses does not stop the list; a device that
-            // takes no bytes does.
-            uspc = mvb_port_config_word(mvb_config_ports[poll.cursor]);
-            const int st = mue_app_init_port(p_bus_ctrl, uspc);
+            // takes no bytes does. Port 301 gets DDU_301 as it stands.
+            const int st = mvb_init_table_port(mvb_config_ports[poll.cursor]);
             if (st == mue_status_tx_timeout || st == mue_status_no_access) {
                 Sent(st);
                 return false;
@@ -354,7 +395,7 @@ bool Configure()
 }
 
 // The next command of this poll; false when the poll has nothing more to
-// send (or cannot send).
+// send (or cannot send). Called only while no reply is owed.
 bool SendNext()
 {
     switch (poll.link) {
@@ -371,13 +412,15 @@ bool SendNext()
         OutOfStep();
         return !cch_budget_spent() && SendProof();
     }
-    // Data asked for in an earlier poll are checked before more are read; once
+    if (!poll.putDone)
+        return PutSourcePort();
+    // Data asked for in an earlier poll are sealed before more are read; once
     // the budget is spent or the list is read whole, what this poll read is
-    // checked (its reply may come with the next poll).
-    const bool checkNow = poll.stagedCount > 0 && (poll.stagedSince < poll.tick || cch_budget_spent() || poll.roundDone ||
-                                                   poll.stagedCount == mvb_poll_read_count);
-    if (checkNow)
-        return SendCheck();
+    // sealed (its reply may come with the next poll).
+    const bool sealNow = poll.stagedCount > 0 && (poll.stagedSince < poll.tick || cch_budget_spent() ||
+                                                  poll.roundDone || poll.stagedCount == mvb_poll_read_count);
+    if (sealNow)
+        return SendSeal();
     if (cch_budget_spent() || poll.roundDone)
         return false;
     return SendRead();
@@ -386,13 +429,14 @@ bool SendNext()
 // --- receiving ---
 
 // The proof's bytes as they come: every byte before its reply is dropped.
-bool ProofCame(bool wait)
+bool ProofCame(long long untilMs)
 {
     while (poll.dropped < kMostDroppedBytes) {
         unsigned char byte = 0;
-        if (cch_take_ready(bus_id, 1, &byte, wait) == 0)
+        if (cch_take_until(bus_id, 1, &byte, untilMs) == 0)
             return false;
         ++poll.dropped;
+        poll.tookBytes = true;
         if (poll.windowFill == kProofBytes) {
             std::memmove(poll.window, poll.window + 1, kProofBytes - 1);
             --poll.windowFill;
@@ -404,46 +448,48 @@ bool ProofCame(bool wait)
     return false;
 }
 
-// The awaited reply has come whole; false while it is on its way (or was
-// given up).
-bool Received()
+enum class Reply { Came, Owed, GivenUp };
+
+// The awaited reply: come whole; still owed (the poll ends); or given up
+// after mvb_reply_give_up_ms, so the poll goes on with the clean-up and a
+// proof (or, for the device check, with the configuration).
+Reply Received()
 {
     Awaited& a = poll.awaited;
-    // A proof sent in an earlier poll is not waited for, only its bytes taken.
-    const bool wait = !cch_budget_spent() && (a.kind != Awaited::Proof || a.sentAt >= poll.tickStart);
+    const long long giveUpAt = a.sentAt + mvb_reply_give_up_ms;
+    // A proof sent in an earlier poll is not waited for, only its bytes
+    // taken; any other reply is waited for until it is given up, as far as
+    // the budget goes.
+    const long long until = a.kind == Awaited::Proof && a.sentAt < poll.tickStart ? 0 : giveUpAt;
     if (a.kind == Awaited::Proof) {
-        if (ProofCame(wait))
-            return true;
+        if (ProofCame(until))
+            return Reply::Came;
     } else {
-        a.got += cch_take_ready(bus_id, a.length - a.got, a.bytes + a.got, wait);
+        const unsigned taken = cch_take_until(bus_id, a.length - a.got, a.bytes + a.got, until);
+        a.got += taken;
+        poll.tookBytes = poll.tookBytes || taken > 0;
         if (a.got == a.length)
-            return true;
+            return Reply::Came;
     }
     if (cch_link_lost(bus_id)) {  // as a wait on a link that is gone says it
         SayTimeout();
         LinkDown();
-        return false;
+        return Reply::Owed;
     }
-    const long long age = Now() - a.sentAt;
-    if (a.kind == Awaited::Proof) {
-        if (age >= kRetryMs) {  // sent anew, after the clean-up, by the next poll
-            SayOutOfStep();
-            poll.awaited = Awaited();
-        }
-        return false;
-    }
-    if (age < mvb_reply_give_up_ms)
-        return false;
+    if (Now() < giveUpAt)
+        return Reply::Owed;
     SayTimeout();
     if (a.kind == Awaited::DeviceCheck) {
         // As at start: the device is configured on without the port reset.
         mue_app_say_check_unanswered(mue_status_rx_timeout);
         poll.awaited = Awaited();
         poll.step = Step::OwnConfig;
-        return false;
+        return Reply::GivenUp;
     }
-    OutOfStep();
-    return false;
+    if (a.kind == Awaited::Proof)
+        SayOutOfStep();
+    OutOfStep(true);
+    return Reply::GivenUp;
 }
 
 void Commit()
@@ -453,6 +499,13 @@ void Commit()
         std::memcpy(entry.buffer, poll.staged[i].words, entry.size);
     }
     poll.stagedCount = 0;
+}
+
+// The seal's reply: the echo where it belongs, and nothing after it.
+bool SealInStep(const Awaited& a)
+{
+    return std::memcmp(a.bytes + mue_pd_full_size_rx_get_port_config, poll.proof, kProofBytes) == 0 &&
+           cch_quiet(bus_id, kQuietLookUs);
 }
 
 void Handle()
@@ -474,23 +527,48 @@ void Handle()
         poll.roundDone = mvb_poll_next_read == 0;
         break;
     }
-    case Awaited::Check: {
-        unsigned short config = 0;
-        mue_pd_full_take_port_config(p_bus_ctrl, &config);
+    case Awaited::ReadBack: {
+        unsigned char status = 0;
+        unsigned short held[mue_pd_full_port_size_max / 2] = {};
+        unsigned short freshness = 0;
+        mue_pd_full_take_port_data(p_bus_ctrl, 0, mue_pd_full_port_size_max, &status, held, &freshness);
+        if (std::memcmp(held, poll.put, sizeof held) == 0) {
+            poll.readBackMisses = 0;
+        } else if (poll.readBackMisses++ == 0) {
+            // Not what was put: a reply out of step, or a put the device did
+            // not take as sent. Once a proof has shown the stream in step,
+            // port 301 is put again at once.
+            OutOfStep();
+        }
+        // Unlike the put again, right after a proof: the device does not keep
+        // what it is given, and the seal tells whether it lost its
+        // configuration; the poll reads on.
+        break;
+    }
+    case Awaited::Seal: {
+        if (!SealInStep(a)) {
+            OutOfStep();  // out of step, not a lost configuration
+            break;
+        }
+        const unsigned short config = static_cast<unsigned short>(a.bytes[0] << 8 | a.bytes[1]);
         if (config == mvb_port_config_word({mvb_source_port, nullptr, sizeof DDU_301})) {
             Commit();
-            if (poll.link == MvbLink::Proving)
-                InStepAgain();
-        } else if (poll.link == MvbLink::Proving && ++poll.mismatches >= kMismatchesBeforeConfiguring) {
+            InStepAgain();
+        } else if (++poll.mismatches >= kMismatchesBeforeConfiguring) {
             Say("MVB device lost its configuration: configured again");
             EnterConfiguring();
         } else {
-            OutOfStep();
+            poll.stagedCount = 0;  // read from a device without its configuration
         }
         break;
     }
     case Awaited::Proof:
-        SendCheck();  // the stream is in step at the proof: the check says whether the device kept its configuration
+        if (cch_quiet(bus_id, kQuietLookUs)) {
+            poll.link = MvbLink::InStep;  // the put of port 301 goes out next
+            poll.putDone = false;
+        } else {
+            OutOfStep();
+        }
         break;
     case Awaited::DeviceCheck:
         mue_sv_take_device_config(p_bus_ctrl, &sv_device_config_get);
@@ -510,7 +588,8 @@ void Start()
     if (poll.nonce == 0)
         poll.nonce = 1;
     poll.started = true;
-    if (!cch_link_open(bus_id))
+    poll.wasOpen = cch_link_open(bus_id);
+    if (!poll.wasOpen)
         LinkDown();
     else
         EnterProving(false);
@@ -538,18 +617,22 @@ void read_mvb_vars()
     poll.dropped = 0;
     poll.tookBytes = false;
     poll.roundDone = false;
+    // Port 301 is put once a poll; a poll that follows one in which no read
+    // went out after the put (a device slower than a poll) reads on instead.
+    if (poll.readSincePut)
+        poll.putDone = false;
     cch_budget_start(mvb_poll_budget_ms);
     if (poll.link == MvbLink::Closed || poll.link == MvbLink::Resting)
         TryAgain();
-    if ((poll.link == MvbLink::Proving || poll.link == MvbLink::InStep) && !PutSourcePort()) {
-        cch_budget_end();
-        return;
-    }
+    // A reply owed from the last poll is taken, or given up, before anything
+    // is sent.
     for (;;) {
         if (poll.awaited.kind != Awaited::None) {
-            if (!Received())
+            const Reply reply = Received();
+            if (reply == Reply::Owed)
                 break;
-            Handle();
+            if (reply == Reply::Came)
+                Handle();
             continue;
         }
         if (!SendNext())

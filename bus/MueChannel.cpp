@@ -150,9 +150,38 @@ unsigned cch_take_ready(unsigned char bus_id, unsigned count, unsigned char* byt
     return taken;
 }
 
+unsigned cch_take_until(unsigned char bus_id, unsigned count, unsigned char* bytes, long long untilMs)
+{
+    if (!ChannelOpen())
+        return 0;
+    unsigned taken = 0;
+    long pause = kFirstPauseUs;
+    while (taken < count) {
+        if (cch_reg_stat_ready(bus_id, cch_reg_stat_rxready)) {
+            cch_get_data8(bus_id, 1, bytes + taken++);
+            pause = kFirstPauseUs;
+            continue;
+        }
+        if (BudgetSpent() || cch_clock_ms() >= untilMs || !reg_wait(cch_reg_stat_rxready, pause))
+            break;
+        pause = std::min(2 * pause, kLongestPauseUs);
+    }
+    return taken;
+}
+
 bool cch_byte_waiting(unsigned char bus_id)
 {
     return ChannelOpen() && cch_reg_stat_ready(bus_id, cch_reg_stat_rxready);
+}
+
+bool cch_quiet(unsigned char bus_id, long microseconds)
+{
+    if (!ChannelOpen())
+        return true;
+    if (cch_reg_stat_ready(bus_id, cch_reg_stat_rxready))
+        return false;
+    reg_wait(cch_reg_stat_rxready, microseconds);
+    return !cch_reg_stat_ready(bus_id, cch_reg_stat_rxready);
 }
 
 bool cch_reopen_lost(unsigned char)

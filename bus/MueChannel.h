@@ -39,8 +39,15 @@ void cch_print_timeout_line();
 // count); with wait, the channel also waits for more until the budget is
 // spent (or, without a budget, one time-out). Returns the number taken.
 unsigned cch_take_ready(unsigned char bus_id, unsigned count, unsigned char* bytes, bool wait);
+// The same, waiting for more until the millisecond untilMs of cch_clock_ms
+// or until the budget is spent, whichever comes first.
+unsigned cch_take_until(unsigned char bus_id, unsigned count, unsigned char* bytes, long long untilMs);
 // A reply byte is waiting (one look at the status register).
 bool cch_byte_waiting(unsigned char bus_id);
+// The look for bytes nobody asked for after a reply: true when no reply
+// byte is waiting now, nor after one wait of about `microseconds` (a link
+// that wakes as soon as a byte comes may wait longer when none does).
+bool cch_quiet(unsigned char bus_id, long microseconds);
 
 // A link that was lost is opened again; true when it was.
 bool cch_reopen_lost(unsigned char bus_id);

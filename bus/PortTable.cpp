@@ -274,6 +274,19 @@ unsigned short mvb_port_config_word(const MvbPort& entry)
                                        (entry.port & mue_pd_full_port_config_la_mask));
 }
 
+int mvb_init_table_port(const MvbPort& entry)
+{
+    uspc = mvb_port_config_word(entry);
+    if (entry.port != mvb_source_port || !entry.buffer)
+        return mue_app_init_port(p_bus_ctrl, uspc);
+    int st = mue_pd_full_put_port_config(p_bus_ctrl, uspc);
+    if (!st) {
+        pd_port_address = entry.port;
+        st = mvb_write_port(entry.port, entry.size, entry.buffer);
+    }
+    return st;
+}
+
 void MVB_Init_list()
 {
     // A port the device refuses does not stop the list. A device that times
@@ -282,8 +295,7 @@ void MVB_Init_list()
     // it ends here.
     int timeoutsInARow = 0;
     for (const MvbPort& entry : mvb_config_ports) {
-        uspc = mvb_port_config_word(entry);
-        timeoutsInARow = TimedOut(mue_app_init_port(p_bus_ctrl, uspc)) ? timeoutsInARow + 1 : 0;
+        timeoutsInARow = TimedOut(mvb_init_table_port(entry)) ? timeoutsInARow + 1 : 0;
         if (timeoutsInARow == 2)
             return;
     }

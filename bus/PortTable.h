@@ -30,33 +30,52 @@ void MVB_Init_list();
 // One poll (every 100 ms): the bus side (read_mvb_vars), then the keypad line.
 void FetchMVBData();
 
+// Configures one table port: its configuration word, then its data: a
+// sink's 32 zero bytes, the source port's buffer as it stands (DDU_301, so
+// a device configured again while the display runs never sends zeros on
+// port 301 in place of its settings). The status of the last command.
+int mvb_init_table_port(const MvbPort& entry);
+
 // The bus side of a poll takes port data only from a reply stream it has
-// seen in step. Whatever the device does, one poll holds the caller for
-// mvb_poll_budget_ms at most (and the few commands under way then):
-// - In step, a poll writes port 301 first, then reads the sinks in poll
-//   order from where the last poll stopped, as far as the budget goes, and
-//   ends with a check: the configuration word of port 301 read back. The
-//   data read since the last check reach their buffers only when the
-//   check's reply is right where it should be; a reply still on its way
-//   when the budget is spent is taken by the next poll, which writes port
-//   301 first.
+// seen in step, and never sends a command while a reply is owed. Whatever
+// the device does, one poll holds the caller for mvb_poll_budget_ms at most
+// (and the few commands under way then):
+// - A reply owed when a poll begins (one that did not come within the last
+//   poll's budget) is taken first, as far as the budget goes, or given up
+//   mvb_reply_give_up_ms after its command: nothing else goes out before.
+// - In step, a poll puts port 301 first and reads it back at once: the
+//   device's words compared with those put. Then it reads the sinks in
+//   poll order from where the last poll stopped, as far as the budget goes,
+//   and ends with a seal: port 301's configuration word read back and two
+//   fresh port addresses (ones the display does not use, new each time)
+//   configured as 2-byte sinks and read back. The data read since the last
+//   seal reach their buffers only when the seal's reply is exactly where it
+//   belongs, ends with the echo of those addresses, and no byte follows it
+//   within two byte times of the line (mvb_line_byte_us).
 // - Out of step, after anything that can leave the stream so (a reply given
-//   up after mvb_reply_give_up_ms, bytes nobody asked for, a check reply that
-//   is not the check's, a link opened or opened again), each buffer keeps
-//   its last data; port 301 still goes out every poll; the poll sends a
-//   proof (port configurations put and read back for two port addresses the
-//   display does not use, new ones each time) and drops every byte until
-//   that proof's reply comes, however late; then the check; then it reads
-//   again. A proof not answered within mvb_poll_retry_seconds is sent anew.
-// - A device whose check answer says it has lost its configuration (twice),
-//   and every link opened again, gets the whole start-up configuration,
-//   spread over as many polls as it takes.
+//   up, bytes nobody asked for, a seal's reply that is not its own or
+//   followed by more, port 301 read back unlike the put, a link opened or
+//   opened again), each buffer keeps its last data and nothing is sent but
+//   a proof (after a reply given up, the clean-up's 35 zero bytes first,
+//   which bring the device's command parser back to a frame start): the
+//   same echo of two fresh addresses, every byte dropped until it comes and
+//   none after it. Then port 301 is put and read back again, and the poll
+//   reads. A proof not answered within mvb_reply_give_up_ms is sent anew,
+//   after the clean-up.
+// - A device whose seal, proven in step, says port 301's configuration is
+//   gone (twice, one seal after the other), and every link opened again,
+//   gets the whole start-up configuration, spread over as many polls as it
+//   takes. A seal out of step never counts as a lost configuration.
 // - A device that takes no bytes, and a link that is gone or was never
 //   opened, are left alone and tried again every mvb_poll_retry_seconds.
 // Each change is said in one line.
 const long mvb_poll_retry_seconds = 5;
 const long mvb_poll_budget_ms = 50;
-const long mvb_reply_give_up_ms = 3000;
+// A command byte lost on the way leaves its reply owed for good: it costs
+// port 301 this long, and the poll or two until the give-up comes.
+const long mvb_reply_give_up_ms = 300;
+// One byte of the device's line (115200 baud, 10 bits a byte).
+const long mvb_line_byte_us = 87;
 extern int mvb_poll_next_read;  // the read (index into mvb_poll_ports) the poll goes on with
 
 // Where the bus link stands, as the poll sees it.

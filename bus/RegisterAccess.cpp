@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
@@ -30,13 +31,40 @@ void Sleep(long microseconds)
 
 // --- x86 I/O ports ---
 
+// The program's own path, for the line that says how to give it the right.
+std::string ThisProgram()
+{
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("cabdisplay");
+}
+
+// Why the ports cannot be reached, said once a run (the link is tried again
+// every 5 s).
+void SayPortsRefused(const std::string& why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::printf("MVB I/O ports 0x4F8 and 0x4FD not reached: %s\n", why.c_str());
+    std::fflush(stdout);
+}
+
 int OpenPorts(const char*)
 {
 #ifdef CABDISPLAY_HAVE_PORT_IO
-    return iopl(3) == 0 ? 0 : 2;
+    if (iopl(3) == 0)
+        return 0;
+    const int error = errno;
+    SayPortsRefused(std::string("iopl(3) refused (") + std::strerror(error) + "): " +
+                    (error == EPERM ? "run the display as root, or give it the right to the I/O ports "
+                                      "(CAP_SYS_RAWIO): setcap cap_sys_rawio+ep " + ThisProgram()
+                                    : std::string("this kernel gives no program the I/O ports")));
 #else
-    return 2;
+    SayPortsRefused("this computer has no x86 I/O ports (built for another processor)");
 #endif
+    return 2;
 }
 
 void ClosePorts() {}
@@ -122,7 +150,9 @@ const reg_backend_entry& Chosen(std::string& argument)
     const std::string choice = value ? value : "";
     for (const reg_backend_entry& entry : Backends()) {
         const std::string name = entry.name;
-        if (IsPrefix(entry.name) ? choice.compare(0, name.size(), name) == 0 : choice == name) {
+        // A prefix needs its argument: "sim:" alone names no socket.
+        if (IsPrefix(entry.name) ? choice.size() > name.size() && choice.compare(0, name.size(), name) == 0
+                                 : choice == name) {
             argument = IsPrefix(entry.name) ? choice.substr(name.size()) : "";
             return entry;
         }

@@ -44,13 +44,16 @@ enum class Refusal : unsigned char {
     TooLarge,        // larger than its limit
     TooManyEntries,  // a folder with more entries than its limit
     Failed,          // the system refused an open, read, write, sync or rename
-    DamagedLines,    // read, but lines longer than their limit were skipped (only reported)
+    DamagedLines,    // read, but damaged lines were skipped (only reported)
+    FileSizeLimit,   // longer than the folder's file system takes for one file
+    NoRoom,          // longer than the room left in the folder's file system
 };
 
 struct Outcome {
     Refusal refusal = Refusal::None;
     int error = 0;            // errno, for Failed; how many lines, for DamagedLines
-    std::uint64_t limit = 0;  // for TooLarge (bytes), TooManyEntries, DamagedLines (bytes)
+    std::uint64_t limit = 0;  // for TooLarge (bytes), TooManyEntries, DamagedLines (bytes), FileSizeLimit, NoRoom
+    int blank = 0;            // for DamagedLines: how many of them were blank (no field at all)
 
     bool ok() const { return refusal == Refusal::None; }
     static Outcome Because(Refusal why, std::uint64_t limit = 0) { return Outcome{why, 0, limit}; }
@@ -178,8 +181,34 @@ Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLim
                       const PlacedLineFunction& line, LinesRead* read = nullptr, int at = AT_FDCWD);
 
 // What a read by lines has to report: its refusal, else the damaged lines
-// it skipped, else that it did well.
-Outcome ToReport(const Outcome& outcome, const LinesRead& read, const LineLimits& limits);
+// it skipped (those longer than the limit, and `blank` more that the reader
+// found blank), else that it did well.
+Outcome ToReport(const Outcome& outcome, const LinesRead& read, const LineLimits& limits,
+                 unsigned long blank = 0);
+
+// Reads by lines from the byte `from` up to the byte `to` (what lies beyond
+// is left, however the file grows meanwhile; a line cut at `to` is handed
+// as a last line without its line feed).
+Outcome ReadLinesBetween(const std::string& path, std::uint64_t from, std::uint64_t to, const LineLimits& limits,
+                         const PlacedLineFunction& line, LinesRead* read = nullptr, int at = AT_FDCWD);
+
+// What a read from the end saw.
+struct LinesReadBack {
+    unsigned long lines = 0;       // handed to the line function
+    unsigned long damaged = 0;     // longer than the line limit: skipped
+    bool reachedBottom = false;    // every line from `downTo` on was handed (or skipped)
+    bool stopped = false;          // the line function stopped the read
+    std::uint64_t bytes = 0;       // read
+    struct stat opened {};         // the file as opened
+};
+
+// Reads the regular file's lines from its end towards the byte `downTo`
+// (the start of a line), newest first, reading at most `budget` bytes: the
+// last line first (without a line feed when the file does not end in one).
+// Lines longer than the limit are skipped. The read ends at `downTo`, when
+// the line function returns false, or when the budget is spent.
+Outcome ReadLinesBackward(const std::string& path, std::uint64_t downTo, std::size_t lineLimit, std::uint64_t budget,
+                          const PlacedLineFunction& line, LinesReadBack* read = nullptr, int at = AT_FDCWD);
 
 // The whole regular file, at most byteLimit bytes. `opened` (when given)
 // gets the file as it was opened.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace fileio {
 
@@ -41,8 +42,8 @@ Outcome Reader::Open(const char* path, std::uint64_t byteLimit, int at)
     return Outcome();
 }
 
-Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLimits& limits,
-                      const PlacedLineFunction& line, LinesRead* read, int at)
+Outcome ReadLinesBetween(const std::string& path, std::uint64_t from, std::uint64_t to, const LineLimits& limits,
+                         const PlacedLineFunction& line, LinesRead* read, int at)
 {
     LinesRead seen;
     Reader file;
@@ -58,7 +59,8 @@ Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLim
     std::uint64_t lineStart = from;
     char last = '\n';
     for (;;) {
-        const ssize_t n = ReadSome(file.fd(), buffer.data(), buffer.size());
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to > total ? to - total : 0));
+        const ssize_t n = want == 0 ? 0 : ReadSome(file.fd(), buffer.data(), want);
         if (n < 0) {
             outcome = Outcome::FromErrno(errno);
             break;
@@ -117,6 +119,94 @@ Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLim
     return outcome;
 }
 
+Outcome ReadLinesFrom(const std::string& path, std::uint64_t from, const LineLimits& limits,
+                      const PlacedLineFunction& line, LinesRead* read, int at)
+{
+    return ReadLinesBetween(path, from, std::numeric_limits<std::uint64_t>::max(), limits, line, read, at);
+}
+
+Outcome ReadLinesBackward(const std::string& path, std::uint64_t downTo, std::size_t lineLimit, std::uint64_t budget,
+                          const PlacedLineFunction& line, LinesReadBack* read, int at)
+{
+    LinesReadBack seen;
+    Reader file;
+    Outcome outcome = file.Open(path, std::numeric_limits<std::uint64_t>::max(), at);
+    if (!outcome.ok()) return outcome;
+    seen.opened = file.Opened();
+    const std::uint64_t size = static_cast<std::uint64_t>(seen.opened.st_size);
+    if (downTo >= size) {
+        seen.reachedBottom = true;
+        if (read) *read = seen;
+        return outcome;
+    }
+    std::vector<char> buffer(kReadChunk);
+    // The line being gathered: its bytes read so far, in reading order.
+    std::string partial;
+    bool damaged = false;
+    std::uint64_t position = size;  // the bytes before this are not read yet
+    bool last = true;               // the chunk at the file's end comes next
+    while (!seen.stopped) {
+        if (position == downTo) {
+            // What is gathered is the line that starts at downTo.
+            if (damaged) {
+                ++seen.damaged;
+            } else {
+                ++seen.lines;
+                seen.stopped = !line(partial.data(), partial.size(), downTo);
+            }
+            seen.reachedBottom = !seen.stopped;
+            break;
+        }
+        if (seen.bytes >= budget) break;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), position - downTo, budget - seen.bytes}));
+        const std::uint64_t chunkStart = position - want;
+        std::size_t got = 0;
+        errno = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(file.fd(), buffer.data() + got, want - got, static_cast<off_t>(chunkStart + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // an error, or shorter now
+            got += static_cast<std::size_t>(n);
+        }
+        if (got < want) {
+            outcome = Outcome::FromErrno(errno != 0 ? errno : EIO);
+            break;
+        }
+        seen.bytes += want;
+        position = chunkStart;
+        // From the chunk's end towards its start: each line feed ends the
+        // line before it, and the line after it is whole.
+        std::size_t end = want;  // the bytes of the chunk not yet taken
+        if (last) {
+            last = false;
+            if (buffer[end - 1] == '\n') --end;  // the last line's own line feed
+        }
+        while (!seen.stopped) {
+            const char* feed = end > 0 ? static_cast<const char*>(::memrchr(buffer.data(), '\n', end)) : nullptr;
+            const std::size_t from = feed ? static_cast<std::size_t>(feed - buffer.data()) + 1 : 0;
+            const std::size_t bytes = end - from;
+            if (!damaged && partial.size() + bytes > lineLimit) {
+                damaged = true;
+                partial.clear();
+            }
+            if (!damaged) partial.insert(0, buffer.data() + from, bytes);
+            if (!feed) break;
+            if (damaged) {
+                ++seen.damaged;
+            } else {
+                ++seen.lines;
+                seen.stopped = !line(partial.data(), partial.size(), chunkStart + from);
+            }
+            partial.clear();
+            damaged = false;
+            end = from - 1;
+        }
+    }
+    if (read) *read = seen;
+    return outcome;
+}
+
 Outcome ReadLines(const std::string& path, const LineLimits& limits, const LineFunction& line, LinesRead* read,
                   int at)
 {
@@ -143,11 +233,13 @@ Outcome ReadInto(const char* path, char* buffer, std::size_t capacity, std::size
     }
 }
 
-Outcome ToReport(const Outcome& outcome, const LinesRead& read, const LineLimits& limits)
+Outcome ToReport(const Outcome& outcome, const LinesRead& read, const LineLimits& limits, unsigned long blank)
 {
-    if (!outcome.ok() || read.damaged == 0) return outcome;
-    return Outcome{Refusal::DamagedLines, static_cast<int>(std::min<unsigned long>(read.damaged, 1u << 30)),
-                   limits.line};
+    if (!outcome.ok() || read.damaged + blank == 0) return outcome;
+    Outcome damaged{Refusal::DamagedLines, static_cast<int>(std::min<unsigned long>(read.damaged + blank, 1u << 30)),
+                    limits.line};
+    damaged.blank = static_cast<int>(std::min<unsigned long>(blank, 1u << 30));
+    return damaged;
 }
 
 Outcome ReadAll(const std::string& path, std::uint64_t byteLimit, std::string& bytes, struct stat* opened, int at)

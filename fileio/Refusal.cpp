@@ -11,6 +11,9 @@ namespace {
 std::string Bytes(std::uint64_t bytes)
 {
     const std::uint64_t kKilo = 1024, kMega = 1024 * 1024;
+    // A limit of a power of two less a byte (4 GB on FAT).
+    if (bytes + 1 >= kMega && (bytes + 1) % kMega == 0)
+        return Bytes(bytes + 1) + " less a byte";
     if (bytes >= kMega && bytes % kMega == 0)
         return std::to_string(bytes / kMega) + " MB";
     if (bytes >= kKilo && bytes % kKilo == 0)
@@ -50,9 +53,20 @@ std::string Reason(const Outcome& outcome)
     case Refusal::TooLarge: return "larger than " + Bytes(outcome.limit);
     case Refusal::TooManyEntries: return "more than " + std::to_string(outcome.limit) + " entries";
     case Refusal::Failed: return std::strerror(outcome.error);
-    case Refusal::DamagedLines:
-        return std::to_string(outcome.error) + (outcome.error == 1 ? " line" : " lines") + " longer than " +
-               Bytes(outcome.limit) + " skipped";
+    case Refusal::DamagedLines: {
+        const int lines = outcome.error, blank = outcome.blank, longer = lines - blank;
+        if (blank <= 0)
+            return std::to_string(lines) + (lines == 1 ? " line" : " lines") + " longer than " + Bytes(outcome.limit) +
+                   " skipped";
+        std::string text = std::to_string(lines) + (lines == 1 ? " damaged line" : " damaged lines") + " skipped (" +
+                           std::to_string(blank) + " blank";
+        if (longer > 0) text += ", " + std::to_string(longer) + " longer than " + Bytes(outcome.limit);
+        return text + ")";
+    }
+    case Refusal::FileSizeLimit:
+        return "longer than its file system takes for one file (" + Bytes(outcome.limit) + ")";
+    case Refusal::NoRoom:
+        return "longer than the room left there (" + Bytes(outcome.limit) + ")";
     }
     return "refused";
 }

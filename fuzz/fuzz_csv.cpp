@@ -2,7 +2,8 @@
 // "DiagnosticsData.csv" through the fault pop-up's look-up, count and log
 // row, and through the diagnostics screen's pages.
 //   - the look-up's fields come from one line of the table, the first one
-//     holding the label; the label of a known fault is the label asked for;
+//     holding the label, or from the label alone when no line of the table
+//     is in the quoted form; the label of a known fault is the label asked for;
 //   - a count is a whole number of at least 1;
 //   - the row appended is one whole line after the old content, which stays;
 //   - the diagnostics pages stay inside their 15 rows and 7 columns, and
@@ -43,6 +44,19 @@ std::string ReadAll(const char* path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A line of the table in the quoted form (a byte-order mark before the first
+// let be), as the pop-up reads it.
+bool AnyQuotedLine(const std::string& table)
+{
+    std::istringstream lines(table);
+    std::string line;
+    for (bool first = true; std::getline(lines, line); first = false) {
+        if (first) faultlog::SkipByteOrderMark(line);
+        if (faultlog::InQuotedForm(line)) return true;
+    }
+    return false;
 }
 
 void WriteAll(const char* path, const uint8_t* data, size_t size)
@@ -97,7 +111,10 @@ void CheckPopup(WarningPopup& popup, unsigned short code, const std::string& log
         Check(logAfter == logBefore, "the log changed for an unknown fault");
         return;
     }
-    Check(ReadAll(faultlog::kLookUpFile).find(label) != std::string::npos, "a known fault not in the table");
+    // Known: its line is in the table, or the table has no line the
+    // display can read (then every fault is logged with its label alone).
+    const std::string table = ReadAll(faultlog::kLookUpFile);
+    Check(!AnyQuotedLine(table) || table.find(label) != std::string::npos, "a known fault not in the table");
     // The count: a whole number, one more than the last one logged.
     const int count = faultlog::CountValue(popup.CountText);
     Check(count >= 1, "count below 1");

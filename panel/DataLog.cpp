@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 
 #include "DiagnosticModes.h"
 #include "FaultLog.h"
@@ -31,6 +34,34 @@ bool StillOnTheStick(int root, const std::string& name, int folder)
     struct stat opened{}, now{};
     return ::fstat(folder, &opened) == 0 && opened.st_nlink > 0 &&
            ::fstatat(root, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, now);
+}
+
+// FAT's mark in statfs: its files end at 4 GB less a byte.
+constexpr long kFatMagic = 0x4d44;
+
+// Whether the stick's file system can take a file of `size` bytes, and has
+// the room for it beside what it holds (the earlier copy stays until the
+// new one is whole). The C library gives the bits of a file's size: 32 for
+// FAT, and 32 too for a file system it does not know (exFAT, tmpfs), whose
+// files go far beyond; so 32 bits limit a file only where the stick is FAT.
+fileio::Outcome StickTakes(int folder, std::uint64_t size)
+{
+    const long bits = ::fpathconf(folder, _PC_FILESIZEBITS);
+    struct statfs kind {};
+    const bool fat = ::fstatfs(folder, &kind) == 0 && kind.f_type == kFatMagic;
+    if (bits > 0 && bits < 64 && (bits > 32 || fat)) {
+        const std::uint64_t most = (std::uint64_t(1) << bits) - 1;
+        if (size > most) return fileio::Outcome::Because(fileio::Refusal::FileSizeLimit, most);
+    }
+    struct statvfs room {};
+    if (::fstatvfs(folder, &room) == 0 && room.f_frsize > 0) {
+        const std::uint64_t blocks = room.f_bavail;
+        const std::uint64_t free = blocks > std::numeric_limits<std::uint64_t>::max() / room.f_frsize
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : blocks * room.f_frsize;
+        if (size > free) return fileio::Outcome::Because(fileio::Refusal::NoRoom, free);
+    }
+    return fileio::Outcome();
 }
 
 // What a copy would have printed and reported, in order: said on the main
@@ -84,6 +115,11 @@ bool CopyToStick(int root, const std::string& rootPath, const std::string& name,
     if (!log.opened.ok()) return false;
     const std::size_t left = fileio::RemoveLeftovers(folder.get(), faultlog::kLogFile, kStickEntryLimit);
     if (left > 0) said.Line(stick + ": " + std::to_string(left) + " left by earlier copies removed");
+    // A log the stick cannot hold is refused before a byte is written.
+    const fileio::Outcome takes =
+        StickTakes(folder.get(), static_cast<std::uint64_t>(log.file.Opened().st_size));
+    said.Report(stick + "/" + faultlog::kLogFile, "not written", takes);
+    if (!takes.ok()) return false;
     const fileio::Outcome copied =
         fileio::Replace(folder.get(), faultlog::kLogFile, log.file, datalog::Write, [&stop] { return !stop; });
     said.Report(stick + "/" + faultlog::kLogFile, "not written", copied);

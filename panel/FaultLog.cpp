@@ -46,6 +46,40 @@ std::vector<std::string> LookUpTokens(const std::string& line)
     return kept;
 }
 
+bool IsFaultLabel(const std::string& label)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (label.size() != 7 || label[0] != 'F' || label[5] != 'P' || !digit(label[6])) return false;
+    for (int i = 1; i <= 4; ++i)
+        if (!digit(label[i])) return false;
+    return true;
+}
+
+namespace {
+
+bool OnlyOf(const std::string& text, std::string::size_type from, std::string::size_type to, const char* bytes)
+{
+    return text.find_first_not_of(bytes, from) >= to;
+}
+
+}  // namespace
+
+bool InQuotedForm(const std::string& line)
+{
+    std::vector<std::string::size_type> quotes;
+    for (std::string::size_type at = line.find('"'); at != std::string::npos; at = line.find('"', at + 1))
+        quotes.push_back(at);
+    if (quotes.size() < 2 || quotes.size() % 2 != 0) return false;
+    if (!OnlyOf(line, 0, quotes.front(), " \t")) return false;
+    if (!OnlyOf(line, quotes.back() + 1, line.size(), ", \t\r")) return false;
+    for (std::size_t i = 1; i + 1 < quotes.size(); i += 2) {
+        // Between a field's closing quote and the next one's opening quote.
+        const std::string::size_type from = quotes[i] + 1, to = quotes[i + 1];
+        if (!OnlyOf(line, from, to, ", \t") || line.find(',', from) >= to) return false;
+    }
+    return IsFaultLabel(line.substr(quotes[0] + 1, quotes[1] - quotes[0] - 1));
+}
+
 void SkipByteOrderMark(std::string& line)
 {
     if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
@@ -78,6 +112,67 @@ bool LastDigitRun(const std::string& line, std::string& run)
     const std::string::size_type before = line.find_last_not_of("0123456789", last);
     const std::string::size_type first = before == std::string::npos ? 0 : before + 1;
     run = line.substr(first, last - first + 1);
+    return true;
+}
+
+bool WholeRowCount(const char* line, std::size_t size, int& count)
+{
+    if (size > 0 && line[size - 1] == '\r') --size;
+    if (size < 2 || line[0] != '"' || line[size - 1] != '"') return false;
+    // The quotes: 14, the first and the last at the line's ends; blanks
+    // (or a spreadsheet's commas) alone between a field's end and the next
+    // one's start.
+    std::size_t quotes = 0, field7 = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (line[i] != '"') continue;
+        ++quotes;
+        if (quotes > 14) return false;
+        if (quotes % 2 == 1 && quotes > 1) {
+            for (std::size_t j = i; j-- > 0 && line[j] != '"';)
+                if (line[j] != ' ' && line[j] != ',' && line[j] != '\t') return false;
+        }
+        if (quotes == 13) field7 = i + 1;
+    }
+    if (quotes != 14) return false;
+    std::size_t at = field7;
+    const std::size_t end = size - 1;
+    while (at < end && line[at] == ' ') ++at;
+    if (at == end) return false;
+    std::string digits;
+    for (; at < end; ++at) {
+        if (line[at] < '0' || line[at] > '9') return false;
+        digits += line[at];
+    }
+    count = CountValue(digits);
+    return true;
+}
+
+bool IsBlankLine(const char* line, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c != '"' && c > ' ' && c != 0x7F) return false;
+    }
+    return true;
+}
+
+bool RowFields(const std::string& line, std::string (&fields)[7])
+{
+    int count = 0;
+    if (!WholeRowCount(line.data(), line.size(), count)) return false;
+    std::size_t field = 0;
+    bool inside = false;
+    for (auto& text : fields) text.clear();
+    for (char c : line) {
+        if (c == '"') {
+            if (inside) ++field;
+            inside = !inside;
+        } else if (inside && field < 7) {
+            fields[field] += c;
+        }
+    }
+    for (std::size_t i = 1; i < 7; ++i)
+        if (!fields[i].empty() && fields[i][0] == ' ') fields[i].erase(0, 1);
     return true;
 }
 

@@ -41,6 +41,15 @@ std::string FaultLabel(unsigned short code);
 // tokens that are empty, "," or " ", or begin with ",,".
 std::vector<std::string> LookUpTokens(const std::string& line);
 
+// A label as the fault pop-up makes them: 'F', four digits, 'P', a digit.
+bool IsFaultLabel(const std::string& label);
+
+// A fault's line of the table in the quoted form: fields between double
+// quotes, separated by commas (blanks beside them let be, commas after the
+// last), the first field a fault label. A table saved unquoted, with ';'
+// between its fields or in another encoding (UTF-16) has no such line.
+bool InQuotedForm(const std::string& line);
+
 // Removes a UTF-8 byte-order mark (EF BB BF) from the start of the line, as
 // editors write one at the start of a saved table.
 void SkipByteOrderMark(std::string& line);
@@ -54,6 +63,21 @@ std::string CutText(const std::string& text, std::size_t limit);
 
 // The last run of decimal digits in the line; false when it has none.
 bool LastDigitRun(const std::string& line, std::string& run);
+
+// A whole row of the log: seven fields between double quotes, blanks (or
+// commas) between them, the line ending in the last quote (a carriage return after
+// it let be). A row torn by a power cut, or a damaged line, is none. Its
+// count: field 7's digits (blanks before them), as CountValue() reads them;
+// false for any other line, or a field 7 that is no number.
+bool WholeRowCount(const char* line, std::size_t size, int& count);
+
+// A line that the diagnostics table would show as a blank row: no byte but
+// quotes, blanks, control bytes (zero bytes) at all. A damaged line.
+bool IsBlankLine(const char* line, std::size_t size);
+
+// The seven fields of a whole row (fields 2 to 7 without their leading
+// blank); false for any other line.
+bool RowFields(const std::string& line, std::string (&fields)[7]);
 
 // A digit run as a count; a run that does not fit an int counts as 0.
 int CountValue(const std::string& digits);

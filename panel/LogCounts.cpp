@@ -5,13 +5,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
-#include "FaultLog.h"
-
 namespace faultlog {
+
+const char* const kCountsFile = "DiagnosticsData.counts";
 
 namespace {
 
@@ -19,10 +21,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 bool SameFile(const struct stat& a, const struct stat& b)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+    return SameInode(a, b) && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
+           SameTime(a.st_ctim, b.st_ctim);
 }
 
 // What a time stamp step may be: two seconds on FAT and on ext4 with small
@@ -48,38 +52,72 @@ bool Settled(const struct stat& file, const timespec& seen)
     return Ns(file.st_mtim) < limit && Ns(file.st_ctim) < limit;
 }
 
-// Lines of the log as the whole-log count reads them: a line that contains
-// fault labels sets their counts to the value of its last digit run.
+// FNV-1a: the last row's bytes, as the counts file ties itself to them.
+std::uint64_t Hash(const char* data, std::size_t size)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// `size` bytes of the log at `offset`; false when they cannot be read (or
+// the log is not the file `inode`).
+bool ReadAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+            std::string& bytes)
+{
+    fileio::Reader file;
+    if (!file.Open(path, UINT64_MAX).ok() || !SameInode(file.Opened(), inode)) return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(file.fd(), &bytes[got], bytes.size() - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// True when the file `inode` holds the line of `size` bytes at `offset`
+// with that hash, line feeds before (unless it starts the file) and after.
+bool LineAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+            std::uint64_t hash)
+{
+    const std::uint64_t before = offset > 0 ? 1 : 0;
+    std::string bytes;
+    if (!ReadAt(path, inode, offset - before, size + before + 1, bytes)) return false;
+    return (before == 0 || bytes.front() == '\n') && bytes.back() == '\n' &&
+           Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash;
+}
+
+// Every fault label in the line: 'F', four digits, 'P', a digit.
+void LabelsOf(const char* line, std::size_t size, std::vector<std::string>& labels)
+{
+    labels.clear();
+    for (std::size_t at = 0; at + 7 <= size; ++at) {
+        const char* f = static_cast<const char*>(std::memchr(line + at, 'F', size - 7 - at + 1));
+        if (!f) break;
+        at = static_cast<std::size_t>(f - line);
+        if (f[5] == 'P' && IsDigit(f[1]) && IsDigit(f[2]) && IsDigit(f[3]) && IsDigit(f[4]) && IsDigit(f[6]))
+            labels.emplace_back(f, 7);
+    }
+}
+
+// Lines of the log as the counts take them: a whole row sets the count of
+// every fault label it contains to its count.
 class LineScanner {
 public:
     explicit LineScanner(std::map<std::string, LastCount>& counts) : counts_(counts) {}
 
     void ScanLine(const char* line, std::size_t size)
     {
-        labels_.clear();
-        for (std::size_t at = 0; at + 7 <= size; ++at) {
-            const char* f = static_cast<const char*>(std::memchr(line + at, 'F', size - 7 - at + 1));
-            if (!f)
-                break;
-            at = f - line;
-            if (f[5] == 'P' && IsDigit(f[1]) && IsDigit(f[2]) && IsDigit(f[3]) && IsDigit(f[4]) && IsDigit(f[6]))
-                labels_.emplace_back(f, 7);
-        }
-        if (labels_.empty())
-            return;
-        // The last run of digits; a line with a label always has one.
-        std::size_t last = size;
-        while (last > 0 && !IsDigit(line[last - 1]))
-            --last;
-        std::size_t first = last;
-        while (first > 0 && IsDigit(line[first - 1]))
-            --first;
-        long long value = 0;
-        for (std::size_t i = first; i < last && value <= INT_MAX; ++i)
-            value = value * 10 + (line[i] - '0');
-        const LastCount count{true, value > INT_MAX ? 0 : static_cast<int>(value)};
-        for (const std::string& label : labels_)
-            counts_[label] = count;
+        int count = 0;
+        if (std::memchr(line, 'F', size) == nullptr || !WholeRowCount(line, size, count)) return;
+        LabelsOf(line, size, labels_);
+        for (const std::string& label : labels_) counts_[label] = LastCount{true, count};
     }
 
 private:
@@ -87,52 +125,56 @@ private:
     std::vector<std::string> labels_;
 };
 
-// The log read whole: the counts, and where each row starts. A row that
-// does not start where the line before it ended follows a damaged line.
-LogCounts::Scan ScanLog(const std::string& path, const std::atomic<bool>* stop)
+// Reads the log from scan.from to scan.to on top of what the scan holds: the
+// counts, the rows' marks (a row that does not start where the line before
+// it ended follows a damaged line; a blank line is one) and the last line.
+void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<bool>* stop)
 {
-    LogCounts::Scan scan;
     LineScanner scanner(scan.counts);
-    std::uint64_t next = 0;  // where the next row starts when nothing lies between
-    scan.outcome = fileio::ReadLinesFrom(path, 0, kLogLimits, [&](const char* line, std::size_t size,
-                                                                  std::uint64_t offset) {
-        if (stop && *stop)
-            return false;
-        scan.rows.Add(offset, offset != next);
+    std::uint64_t next = scan.from;  // where the next row starts when nothing lies between
+    scan.outcome = fileio::ReadLinesBetween(path, scan.from, scan.to, kLogLimits, [&](const char* line, std::size_t size,
+                                                                                     std::uint64_t offset) {
+        if (stop && *stop) return false;
+        scan.anyLine = true;
+        scan.lastLine = offset;
+        scan.lastLineSize = size;
+        if (IsBlankLine(line, size)) {
+            ++scan.blank;
+            return true;
+        }
+        if (scan.marks) scan.rows.Add(offset, offset != next);
         next = offset + size + 1;
         scanner.ScanLine(line, size);
         return true;
     }, &scan.read);
-    scan.damagedTail = static_cast<std::uint64_t>(scan.read.after.st_size) > next;
-    return scan;
+    const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(scan.read.after.st_size), scan.to);
+    scan.damagedTail = end > next;
+    std::string last;
+    if (scan.outcome.ok() && !scan.read.stopped && scan.anyLine) {
+        scan.anyLine = ReadAt(path, scan.read.before, scan.lastLine, scan.lastLineSize, last);
+        scan.lastLineHash = Hash(last.data(), last.size());
+    }
 }
 
-// Any label: the log read whole, line by line; a line that contains the
-// label and a digit run sets the count.
+// Any label: the log read whole, line by line; a whole row that contains
+// the label sets the count.
 fileio::Outcome FindByReading(const std::string& path, const std::string& label, LastCount& last)
 {
-    std::string run;
     fileio::LinesRead read;
     const fileio::Outcome outcome = fileio::ReadLines(path, kLogLimits, [&](const char* text, std::size_t size) {
-        const std::string line(text, size);
-        if (line.find(label) != std::string::npos && LastDigitRun(line, run))
-            last = LastCount{true, CountValue(run)};
+        int count = 0;
+        if (WholeRowCount(text, size, count) && std::string(text, size).find(label) != std::string::npos)
+            last = LastCount{true, count};
         return true;
     }, &read);
     return fileio::ToReport(outcome, read, kLogLimits);
 }
 
-}  // namespace
+// The counts file's first line, and the most of it that is read.
+const char kCountsHeader[] = "cabdisplay diagnostics counts 1";
+const fileio::LineLimits kCountsLimits = {16 << 20, (256 << 10) + 64};
 
-bool IsFaultLabel(const std::string& label)
-{
-    if (label.size() != 7 || label[0] != 'F' || label[5] != 'P' || !IsDigit(label[6]))
-        return false;
-    for (int i = 1; i <= 4; ++i)
-        if (!IsDigit(label[i]))
-            return false;
-    return true;
-}
+}  // namespace
 
 // ------------------------------------------------------------------ marks
 
@@ -141,10 +183,8 @@ void RowMarks::Add(std::uint64_t offset, bool afterDamage)
     const bool damage = afterDamage && damageMarks_ < kMaxDamageMarks;
     if (marks_.empty() || damage || rows_ - marks_.back().row >= stride_) {
         marks_.push_back(Mark{rows_, offset, damage});
-        if (damage)
-            ++damageMarks_;
-        if (marks_.size() - damageMarks_ > kMaxMarks)
-            Thin();
+        if (damage) ++damageMarks_;
+        if (marks_.size() - damageMarks_ > kMaxMarks) Thin();
     }
     ++rows_;
 }
@@ -157,8 +197,7 @@ void RowMarks::Thin()
     std::vector<Mark> kept;
     kept.reserve(marks_.size() / 2 + damageMarks_ + 1);
     for (const Mark& mark : marks_)
-        if (kept.empty() || mark.afterDamage || mark.row - kept.back().row >= stride_)
-            kept.push_back(mark);
+        if (kept.empty() || mark.afterDamage || mark.row - kept.back().row >= stride_) kept.push_back(mark);
     marks_.swap(kept);
 }
 
@@ -171,15 +210,29 @@ std::size_t RowMarks::Before(std::uint64_t row) const
 
 // ----------------------------------------------------------------- counts
 
-LogCounts::LogCounts() : LogCounts(kLogFile) {}
+LogCounts::LogCounts() : LogCounts(kLogFile, Watching::Changes, kCountsFile) {}
 
-LogCounts::LogCounts(std::string path, Watching watching) : path_(std::move(path)), watching_(watching) {}
+LogCounts::LogCounts(std::string path, Watching watching, std::string countsPath)
+    : path_(std::move(path)), watching_(watching), countsPath_(std::move(countsPath))
+{
+}
 
 bool LogCounts::Trusted(const struct stat& now) const
 {
-    if (!known_.valid || known_.missing || !SameFile(known_.file, now))
-        return false;
+    if (!known_.valid || known_.missing || !SameFile(known_.file, now)) return false;
     return known_.watched || Settled(known_.file, known_.seen);
+}
+
+// The log is the file the counts know, grown: same inode, longer, and its
+// last line where it was, with the same bytes.
+bool LogCounts::TieHolds(const struct stat& now) const
+{
+    if (!known_.valid || known_.missing || known_.failed || !S_ISREG(now.st_mode) || !SameInode(known_.file, now) ||
+        now.st_size <= known_.file.st_size || !known_.endsWithLineFeed || known_.damagedTail)
+        return false;
+    if (known_.file.st_size == 0) return true;
+    return known_.tie && known_.tieOffset + known_.tieSize + 1 == static_cast<std::uint64_t>(known_.file.st_size) &&
+           LineAt(path_, now, known_.tieOffset, known_.tieSize, known_.tieHash);
 }
 
 void LogCounts::Forget()
@@ -196,69 +249,145 @@ void LogCounts::StartWatch()
     known_.watched = watching_ == Watching::Changes && watch_.Watch(path_);
 }
 
-LogCounts::State LogCounts::Check()
+LogCounts::State LogCounts::Check(bool wantMarks)
 {
-    if (reading_.Running())
-        return State::Reading;
+    if (reading_.Running()) return State::Reading;
     struct stat now {};
     if (::lstat(path_.c_str(), &now) != 0) {
         lastRead_ = fileio::Outcome::FromErrno(errno);
         Forget();
         StartWatch();  // the file's creation by the display's own row is its own
-        known_.valid = known_.missing = true;
+        known_.valid = known_.missing = known_.marks = true;
         known_.seen = Now();
         return State::Unreadable;
     }
     const bool changed = known_.watched && watch_.Changed();
-    if (!changed && known_.failed && SameFile(known_.file, now))
-        return State::Unreadable;  // as it was when it could not be read
-    if (!changed && Trusted(now))
-        return State::Known;
+    if (!changed && known_.failed && SameFile(known_.file, now)) return State::Unreadable;  // as it was
+    if (!changed && Trusted(now)) {
+        if (!wantMarks || known_.marks) return State::Known;
+        return Read(now, 0, ReadFor::Marks);  // the counts stay known meanwhile
+    }
+    // Grown by another hand: only what it appended is read.
+    if (S_ISREG(now.st_mode) && TieHolds(now)) {
+        StartWatch();
+        return Read(now, static_cast<std::uint64_t>(known_.file.st_size), ReadFor::Counts);
+    }
     Forget();
     StartWatch();
-    if (S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_size) > inlineBytes_) {
-        StartReading(now);
-        return State::Reading;
-    }
-    Scan scan = ScanLog(path_, nullptr);
-    return Install(scan, now) ? State::Known : State::Unreadable;
+    return Read(now, 0, ReadFor::Counts);
 }
 
-void LogCounts::StartReading(const struct stat& looked)
+// Reads the log from `from` (on top of the counts and marks of the bytes
+// before it) up to its length now: at once when that is short, else in the
+// background.
+LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, ReadFor why)
 {
     auto scan = std::make_shared<Scan>();
+    scan->from = from;
+    scan->to = S_ISREG(looked.st_mode) ? static_cast<std::uint64_t>(looked.st_size) : UINT64_MAX;
+    scan->marks = from == 0 || known_.marks;
+    if (from > 0) {
+        scan->counts = counts_;
+        if (scan->marks) scan->rows = rows_;
+    }
+    if (!S_ISREG(looked.st_mode) || scan->to - from <= inlineBytes_) {
+        ScanLog(path_, *scan, nullptr);
+        return Install(*scan, looked) ? State::Known : State::Unreadable;
+    }
+    readFor_ = why;
+    readFrom_ = from;
+    appendedWhileReading_ = changedWhileReading_ = false;
     const std::string path = path_;
-    appendedWhileReading_ = false;
-    reading_.Start([scan, path](const std::atomic<bool>& stop) { *scan = ScanLog(path, &stop); },
+    reading_.Start([scan, path](const std::atomic<bool>& stop) { ScanLog(path, *scan, &stop); },
                    [this, scan, looked] {
                        Install(*scan, looked);
                        read_.emit();
                    });
+    return State::Reading;
 }
 
 bool LogCounts::Install(Scan& scan, const struct stat& looked)
 {
-    lastRead_ = fileio::ToReport(scan.outcome, scan.read, kLogLimits);
+    lastRead_ = fileio::ToReport(scan.outcome, scan.read, kLogLimits, scan.blank);
     if (!scan.outcome.ok() || scan.read.stopped) {
-        counts_.clear();
-        rows_ = RowMarks();
-        known_.valid = false;
+        Forget();
         known_.failed = true;
         known_.file = looked;
         return false;
     }
-    ++wholeReads_;
+    ++(scan.from == 0 ? wholeReads_ : partReads_);
     counts_.swap(scan.counts);
     rows_ = std::move(scan.rows);
-    // A file that changed while it was read is read again next time.
-    known_.valid = SameFile(scan.read.before, scan.read.after) && !appendedWhileReading_ &&
+    // The file as read up to `to`: the same inode all along, nobody else's
+    // change meanwhile (the display's own rows after `to` are read next).
+    const bool ownRowsOnly = appendedWhileReading_ && SameInode(scan.read.before, scan.read.after) &&
+                             static_cast<std::uint64_t>(scan.read.after.st_size) >= scan.to;
+    known_.valid = (SameFile(scan.read.before, scan.read.after) || ownRowsOnly) && !changedWhileReading_ &&
                    !(known_.watched && watch_.Changed());
+    known_.missing = false;
     known_.failed = false;
-    known_.file = scan.read.after;
+    known_.marks = scan.marks;
+    known_.file = scan.read.before;
+    if (ownRowsOnly || static_cast<std::uint64_t>(scan.read.before.st_size) > scan.to) {
+        // Read up to `to`: a look finds it grown, and reads what follows.
+        known_.file.st_size = static_cast<off_t>(scan.to);
+        known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
+    }
     known_.seen = Now();
     known_.endsWithLineFeed = scan.read.endsWithLineFeed;
     known_.damagedTail = scan.damagedTail;
+    known_.tie = scan.anyLine;
+    known_.tieOffset = scan.lastLine;
+    known_.tieSize = scan.lastLineSize;
+    known_.tieHash = scan.lastLineHash;
+    appendedWhileReading_ = changedWhileReading_ = false;
     return true;
+}
+
+// An onset while the log is read in the background: the counts are known
+// when only the marks are read; else the log is read back from its end to
+// the label's last whole row, or to where the read began (what lies before
+// is counted already).
+LogCounts::State LogCounts::LookupWhileReading(const std::string& label, LastCount& last)
+{
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) != 0) {
+        lastRead_ = fileio::Outcome::FromErrno(errno);
+        return State::Unreadable;
+    }
+    if (readFor_ == ReadFor::Marks && known_.valid) {
+        if (!(known_.watched && watch_.Changed()) && Trusted(now)) {
+            const auto found = counts_.find(label);
+            if (found != counts_.end()) last = found->second;
+            return State::Known;
+        }
+        // Changed under the display: what the read counted is not used,
+        // nor the counts of before.
+        changedWhileReading_ = true;
+        known_.valid = false;
+        counts_.clear();
+        readFrom_ = 0;
+    }
+    bool found = false;
+    fileio::LinesReadBack back;
+    const fileio::Outcome outcome = fileio::ReadLinesBackward(path_, readFrom_, kLogLimits.line, kBackBytes,
+                                                              [&](const char* line, std::size_t size, std::uint64_t) {
+        int count = 0;
+        if (!WholeRowCount(line, size, count) ||
+            std::search(line, line + size, label.begin(), label.end()) == line + size)
+            return true;
+        last = LastCount{true, count};
+        found = true;
+        return false;
+    }, &back);
+    if (!outcome.ok()) return State::Reading;
+    if (found) return State::Known;
+    if (back.reachedBottom && (readFrom_ == 0 || known_.valid)) {
+        const auto before = counts_.find(label);
+        if (readFrom_ > 0 && before != counts_.end()) last = before->second;
+        return State::Known;
+    }
+    return State::Reading;
 }
 
 LogCounts::State LogCounts::Lookup(const std::string& label, LastCount& last)
@@ -269,29 +398,27 @@ LogCounts::State LogCounts::Lookup(const std::string& label, LastCount& last)
         return lastRead_.ok() || lastRead_.refusal == fileio::Refusal::DamagedLines ? State::Known
                                                                                    : State::Unreadable;
     }
-    const State state = Check();
-    if (state != State::Known)
-        return state;
+    if (reading_.Running()) return LookupWhileReading(label, last);
+    const State state = Check(false);
+    if (state == State::Reading) return LookupWhileReading(label, last);
+    if (state != State::Known) return state;
     const auto found = counts_.find(label);
-    if (found != counts_.end())
-        last = found->second;
+    if (found != counts_.end()) last = found->second;
     return State::Known;
 }
 
 LogCounts::State LogCounts::Rows(std::uint64_t& rows)
 {
-    const State state = Check();
+    const State state = Check(true);
     rows = state == State::Known ? rows_.Rows() : 0;
     return state;
 }
 
 bool LogCounts::ReadRows(std::uint64_t first, std::uint64_t count, const RowFunction& row)
 {
-    if (reading_.Running() || known_.missing)
-        return false;
+    if (reading_.Running() || known_.missing || !known_.marks) return false;
     const std::vector<RowMarks::Mark>& marks = rows_.Marks();
-    if (first >= rows_.Rows() || count == 0)
-        return true;
+    if (first >= rows_.Rows() || count == 0) return true;
     // From the mark before the first row, one stretch between two marks
     // at a time: what lies between a stretch's last row and the next mark
     // (a damaged line) is never read.
@@ -302,6 +429,7 @@ bool LogCounts::ReadRows(std::uint64_t first, std::uint64_t count, const RowFunc
         fileio::LinesRead read;
         const fileio::Outcome outcome = fileio::ReadLinesFrom(
             path_, marks[mark].offset, kLogLimits, [&](const char* text, std::size_t size, std::uint64_t) {
+                if (IsBlankLine(text, size)) return true;  // no row
                 if (at >= first) {
                     row(text, size);
                     --count;
@@ -309,8 +437,7 @@ bool LogCounts::ReadRows(std::uint64_t first, std::uint64_t count, const RowFunc
                 ++at;
                 return at < end && count > 0;
             }, &read);
-        const bool same = read.before.st_dev == known_.file.st_dev && read.before.st_ino == known_.file.st_ino;
-        if (!outcome.ok() || !same || (at < end && count > 0)) {
+        if (!outcome.ok() || !SameInode(read.before, known_.file) || (at < end && count > 0)) {
             Forget();  // not the log the rows were counted in: read again next time
             return false;
         }
@@ -322,7 +449,15 @@ void LogCounts::Appended(const std::string& row)
 {
     if (reading_.Running()) {
         appendedWhileReading_ = true;
-        return;
+        if (known_.watched && watch_.ChangedBesidesOwnAppend() && !changedWhileReading_) {
+            // Another hand wrote too: what the counts held before is not used.
+            changedWhileReading_ = true;
+            known_.valid = false;
+            counts_.clear();
+            readFrom_ = 0;
+        }
+        if (readFor_ != ReadFor::Marks || !known_.valid) return;
+        // Only the marks are read: the counts go on as below.
     }
     struct stat now {};
     const bool readable = ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode);
@@ -332,37 +467,211 @@ void LogCounts::Appended(const std::string& row)
     if (ours && !known_.missing) {
         start = static_cast<std::uint64_t>(known_.file.st_size) + (known_.endsWithLineFeed ? 0 : 1);
         expected += static_cast<off_t>(start);
-        ours = now.st_dev == known_.file.st_dev && now.st_ino == known_.file.st_ino;
+        ours = SameInode(now, known_.file);
     }
     // Only the display's own append since it last looked: nobody else's.
-    if (ours && known_.watched)
-        ours = !watch_.ChangedBesidesOwnAppend();
+    if (ours && known_.watched && !reading_.Running()) ours = !watch_.ChangedBesidesOwnAppend();
     if (!ours || now.st_size != expected) {
-        Forget();  // someone else wrote too: read it whole next time
+        if (reading_.Running()) {
+            changedWhileReading_ = true;
+            known_.valid = false;
+            counts_.clear();
+            readFrom_ = 0;
+            return;
+        }
+        Forget();  // someone else wrote too: read it again next time
         return;
     }
-    // Its lines as a whole read would take them.
+    // Its lines as a read would take them.
     LineScanner scanner(counts_);
     for (std::string::size_type from = 0; from < row.size();) {
         std::string::size_type feed = row.find('\n', from);
-        if (feed == std::string::npos)
-            feed = row.size();
+        if (feed == std::string::npos) feed = row.size();
         const std::size_t size = feed - from;
-        if (size > kLogLimits.line) {
+        if (size > kLogLimits.line || IsBlankLine(row.data() + from, size)) {
             known_.damagedTail = true;
         } else {
-            rows_.Add(start + from, known_.damagedTail);
+            if (known_.marks) rows_.Add(start + from, known_.damagedTail);
             known_.damagedTail = false;
             scanner.ScanLine(row.data() + from, size);
         }
+        if (size <= kLogLimits.line) {
+            known_.tie = true;
+            known_.tieOffset = start + from;
+            known_.tieSize = size;
+            known_.tieHash = Hash(row.data() + from, size);
+        }
         from = feed + 1;
     }
-    if (known_.missing && known_.watched)
-        StartWatch();  // the new file itself
+    if (known_.missing && known_.watched) StartWatch();  // the new file itself
     known_.missing = false;
     known_.file = now;
     known_.seen = Now();
     known_.endsWithLineFeed = row.empty() || row.back() == '\n';
+}
+
+// ------------------------------------------------------------ counts file
+
+// The counts file:
+//   cabdisplay diagnostics counts 1
+//   log <inode> <length> <modified s> <modified ns> <last row's start> <its length> <its hash>
+//   count <label> <count>            (one line for each fault of the log)
+//   waiting <row>                    (onsets waiting for their counts, oldest first)
+//   end
+fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
+{
+    if (countsPath_.empty()) return fileio::Outcome();
+    std::ostringstream text;
+    text << kCountsHeader << "\n";
+    const bool countsKnown = known_.valid && !known_.missing && !known_.failed && known_.endsWithLineFeed &&
+                             !known_.damagedTail && (known_.tie || known_.file.st_size == 0) &&
+                             // while the rows after the counts are read, the counts of before
+                             !(reading_.Running() && readFor_ == ReadFor::Counts && readFrom_ == 0);
+    if (countsKnown) {
+        text << "log " << static_cast<unsigned long long>(known_.file.st_ino) << " "
+             << static_cast<long long>(known_.file.st_size) << " " << static_cast<long long>(known_.file.st_mtim.tv_sec)
+             << " " << known_.file.st_mtim.tv_nsec << " " << known_.tieOffset << " " << known_.tieSize << " "
+             << known_.tieHash << "\n";
+        for (const auto& count : counts_)
+            if (count.second.found) text << "count " << count.first << " " << count.second.value << "\n";
+    }
+    for (const std::string& row : waiting) text << "waiting " << row << "\n";
+    text << "end\n";
+    const std::string bytes = text.str();
+    const fileio::Outcome written = fileio::Replace(countsPath_, bytes.data(), bytes.size());
+    fileio::Report(countsPath_, "not written", written);
+    return written;
+}
+
+// Reads the counts file: its counts become the display's when the log is
+// still the file they describe (or that file grown); its waiting rows go to
+// `waiting`. A damaged file is not used at all.
+bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
+{
+    bool header = false, end = false, damaged = false, haveLog = false;
+    unsigned long long inode = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    unsigned long long tieOffset = 0, tieSize = 0, tieHash = 0;
+    std::map<std::string, LastCount> counts;
+    std::vector<std::string> rows;
+    fileio::LinesRead read;
+    const fileio::Outcome outcome = fileio::ReadLines(countsPath_, kCountsLimits, [&](const char* text, std::size_t n) {
+        const std::string line(text, n);
+        if (!header) {
+            header = line == kCountsHeader;
+            damaged = !header;
+            return header;
+        }
+        if (end) {
+            damaged = true;
+            return false;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "end") {
+            end = true;
+        } else if (word == "log" && !haveLog) {
+            haveLog = static_cast<bool>(words >> inode >> size >> seconds >> nanoseconds >> tieOffset >> tieSize >> tieHash);
+            damaged = !haveLog || size < 0 || tieOffset + tieSize + 1 != static_cast<unsigned long long>(size) ||
+                      (size == 0 && tieSize != 0);
+            if (size == 0) damaged = damaged || tieOffset != 0;
+        } else if (word == "count") {
+            std::string label, value;
+            words >> label >> value;
+            damaged = !IsFaultLabel(label) || value.empty() || value.size() > 10 ||
+                      value.find_first_not_of("0123456789") != std::string::npos;
+            if (!damaged) counts[label] = LastCount{true, CountValue(value)};
+        } else if (word == "waiting" && line.size() > 8) {
+            std::string fields[7];
+            const std::string row = line.substr(8);
+            damaged = !RowFields(row, fields) || !IsFaultLabel(fields[1]);
+            if (!damaged) rows.push_back(row);
+        } else {
+            damaged = true;
+        }
+        return !damaged;
+    }, &read);
+    if (!outcome.ok()) {
+        fileio::Report(countsPath_, "not read", outcome);  // (a missing file is not named)
+        return false;
+    }
+    if (damaged || !end || read.damaged > 0) {
+        std::cout << countsPath_ << ": damaged, not used: the log is read whole" << std::endl;
+        return false;
+    }
+    waiting = rows;
+    if (!haveLog) return true;
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) != 0 || !S_ISREG(now.st_mode) ||
+        static_cast<unsigned long long>(now.st_ino) != inode || now.st_size < size)
+        return true;
+    if (now.st_size == size && (now.st_mtim.tv_sec != seconds || now.st_mtim.tv_nsec != nanoseconds)) return true;
+    // The counts describe the log's first `size` bytes; their last line must
+    // be where it was, with the same bytes.
+    Forget();
+    known_.valid = true;
+    known_.file = now;
+    known_.file.st_size = static_cast<off_t>(size);
+    if (now.st_size > size) known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
+    known_.tie = size > 0;
+    known_.tieOffset = tieOffset;
+    known_.tieSize = size > 0 ? tieSize : 0;
+    known_.tieHash = tieHash;
+    known_.endsWithLineFeed = true;
+    if (size > 0 && !LineAt(path_, now, tieOffset, tieSize, tieHash)) {
+        Forget();
+        return true;
+    }
+    counts_.swap(counts);
+    StartWatch();
+    known_.seen = Now();
+    return true;
+}
+
+// Of the waiting rows, those the log already ends with (written before the
+// display ended, the counts file not yet replaced) are dropped.
+void LogCounts::DropWritten(std::vector<std::string>& waiting) const
+{
+    if (waiting.empty()) return;
+    std::vector<std::string> last;  // the log's last lines, newest first
+    fileio::ReadLinesBackward(path_, 0, kLogLimits.line, (kLogLimits.line + 1) * (waiting.size() + 1),
+                              [&](const char* line, std::size_t size, std::uint64_t) {
+        last.emplace_back(line, size);
+        return last.size() < waiting.size();
+    });
+    auto same = [](const std::string& a, const std::string& b) {
+        std::string x[7], y[7];
+        if (!RowFields(a, x) || !RowFields(b, y)) return false;
+        for (int i = 1; i <= 5; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    };
+    for (std::size_t written = std::min(last.size(), waiting.size()); written > 0; --written) {
+        bool all = true;
+        for (std::size_t i = 0; i < written && all; ++i) all = same(last[written - 1 - i], waiting[i]);
+        if (all) {
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(written));
+            return;
+        }
+    }
+}
+
+std::vector<std::string> LogCounts::Start()
+{
+    std::vector<std::string> waiting;
+    if (!countsPath_.empty()) {
+        fileio::Descriptor folder;
+        if (fileio::OpenFolder(fileio::FolderOf(countsPath_), folder, true).ok()) {
+            const std::size_t left = fileio::RemoveLeftovers(folder.get(), fileio::NameOf(countsPath_), 4096);
+            if (left > 0) std::cout << countsPath_ << ": " << left << " left by earlier writes removed" << std::endl;
+        }
+        LoadCounts(waiting);
+        DropWritten(waiting);
+    }
+    // What the counts file does not describe is read from now on.
+    if (!reading_.Running()) Check(false);
+    return waiting;
 }
 
 }  // namespace faultlog

@@ -1,15 +1,26 @@
 // What the display keeps of the diagnostics log between fault onsets: the
 // occurrence count of each fault and where the log's rows start. The log
-// grows for the life of the locomotive; reading it whole at every onset or
-// page held the main loop longer each year. It is read whole once, and
-// again whenever it may not be the file the display last read or wrote:
-// another file, another size, other times, or a change the kernel reports
-// (a watch on the file and its name). Without a watch, a state whose times
-// are not older than the file system can tell apart is not trusted either
-// (a same-size change within that step leaves size and times alike). The
-// rows the display appends itself are noted as they are written. A whole
-// read of a log longer than a few thousand rows runs on a thread of its
-// own; until it has ended the counts and rows are not known ("reading").
+// grows for the life of the locomotive, and an onset's row never waits for
+// a read of it:
+// - the counts live in a small file of the display's own beside the log
+//   ("DiagnosticsData.counts", replaced whole the safe way after each row),
+//   tied to the log by its inode, length, time and last row; at start it is
+//   checked against the log, and only rows another hand appended since are
+//   read (the rows the display appends itself are noted as written);
+// - a log the counts file does not describe (replaced, edited, the first
+//   start) is read at start, on a thread of its own when it is long; an
+//   onset meanwhile reads the log from its end, back to its last whole row
+//   of the fault (a few megabytes at most), and only when that does not
+//   settle it is the count unknown ("reading") until the read has ended;
+// - the log is read again whenever it may not be the file the display last
+//   read or wrote: another file, another size, other times, or a change the
+//   kernel reports (a watch on the file and its name). Without a watch, a
+//   state whose times are not older than the file system can tell apart is
+//   not trusted either (a same-size change within that step leaves size and
+//   times alike).
+// Counts come from whole rows only: seven quoted fields, the line ending in
+// a quote. The rows' marks, for the diagnostics screen's pages, come from a
+// read of the whole log, made when the screen first asks for them.
 #ifndef CABDISPLAY_PANEL_LOGCOUNTS_H
 #define CABDISPLAY_PANEL_LOGCOUNTS_H
 
@@ -25,20 +36,20 @@
 
 #include "Background.h"
 #include "ChangeWatch.h"
+#include "FaultLog.h"
 #include "FileIo.h"
 
 namespace faultlog {
 
-// What the log says about a label: whether a line contains it, and the value
-// of the last run of digits on the last such line (a run too long for a
-// count is 0).
+// The display's own file of the log's counts, beside the log.
+extern const char* const kCountsFile;  // "DiagnosticsData.counts"
+
+// What the log says about a label: whether a whole row contains it, and the
+// count of the last such row (a count too long for an int is 0).
 struct LastCount {
     bool found = false;
     int value = 0;
 };
-
-// A label as the fault pop-up makes them: 'F', four digits, 'P', a digit.
-bool IsFaultLabel(const std::string& label);
 
 // Where the rows of the log start: a mark on the first row, on every row
 // `Stride()` rows after the last mark, and on the first row after a damaged
@@ -78,23 +89,32 @@ class LogCounts {
 public:
     // Whether the kernel's change reports are used, or the file's times only.
     enum class Watching { Changes, TimesOnly };
-    // Known: counts and rows are the log's. Unreadable: the log is missing,
-    // not a plain file, or refused (LastRead() says why). Reading: a whole
-    // read runs in the background; signal_read() tells when it has ended.
+    // Known: counts (or rows) are the log's. Unreadable: the log is
+    // missing, not a plain file, or refused (LastRead() says why). Reading:
+    // a read runs in the background and the answer waits for it;
+    // signal_read() tells when it has ended.
     enum class State { Known, Unreadable, Reading };
 
-    // The counts of "DiagnosticsData.csv", or of another log file.
+    // The counts of "DiagnosticsData.csv", kept in "DiagnosticsData.counts".
     LogCounts();
-    explicit LogCounts(std::string path, Watching watching = Watching::Changes);
+    // Of another log file; its counts kept in `countsPath` (none when empty).
+    explicit LogCounts(std::string path, Watching watching = Watching::Changes, std::string countsPath = "");
     LogCounts(const LogCounts&) = delete;
     LogCounts& operator=(const LogCounts&) = delete;
 
-    // The last count of the label, when the counts are known. Labels of
-    // another shape are looked for by reading the log whole, at once.
+    // At program start: what earlier replaces of the counts file left is
+    // removed, the file is read and checked against the log, and a read of
+    // what it does not describe starts now. The rows it holds that waited
+    // for their counts when the display ended (and are not in the log),
+    // oldest first, each a row with count 0.
+    std::vector<std::string> Start();
+
+    // The last count of the label, when it is known. Labels of another
+    // shape are looked for by reading the log whole, at once.
     State Lookup(const std::string& label, LastCount& last);
     // The same, true only when known.
     bool Find(const std::string& label, LastCount& last) { return Lookup(label, last) == State::Known; }
-    // The number of rows, when known.
+    // The number of rows, when known (their marks read first).
     State Rows(std::uint64_t& rows);
 
     // Hands the rows from `first` (0 the oldest) on, at most `count`, to
@@ -104,65 +124,99 @@ public:
     using RowFunction = std::function<void(const char* row, std::size_t size)>;
     bool ReadRows(std::uint64_t first, std::uint64_t count, const RowFunction& row);
 
-    // What the last whole read of the log has to report: why it was
-    // refused, the damaged lines it skipped, or that it did well.
+    // What the last read of the log has to report: why it was refused, the
+    // damaged lines it skipped, or that it did well.
     const fileio::Outcome& LastRead() const { return lastRead_; }
 
     // The display appended this row (line feed included) to the log; a
     // file that does not end in a line feed got one first.
     void Appended(const std::string& row);
 
+    // Replaces the counts file whole: the counts when they are the log's,
+    // and the rows still waiting for theirs (rows with count 0, oldest
+    // first). Without a counts file, nothing.
+    fileio::Outcome Save(const std::vector<std::string>& waiting);
+
     // Emitted on the main loop when a read in the background has ended.
     sigc::signal<void>& signal_read() { return read_; }
     bool Reading() const { return reading_.Running(); }
-    // Logs larger than this are read in the background; others at once.
+    // Logs (or parts) larger than this are read in the background; others at once.
     void ReadInBackgroundAbove(std::uint64_t bytes) { inlineBytes_ = bytes; }
     static constexpr std::uint64_t kInlineBytes = 1 << 20;
+    // How much of the log an onset reads back from its end while the counts
+    // are being read.
+    static constexpr std::uint64_t kBackBytes = 4 << 20;
 
-    // Times the log was read whole, and the rows' marks (for the tests
-    // and benchmarks).
+    // Times the log was read whole, times only its rows after those the
+    // counts knew were read, and the rows' marks (for the tests and
+    // benchmarks).
     unsigned long WholeReads() const { return wholeReads_; }
+    unsigned long PartReads() const { return partReads_; }
     const RowMarks& Marks() const { return rows_; }
 
-    // One whole read of a log: what it yields. Runs on any thread.
+    // One read of a log from `from` up to `to`: what it yields, on top of
+    // what it started with (the counts and marks of the bytes before
+    // `from`). Runs on any thread.
     struct Scan {
+        std::uint64_t from = 0, to = 0;
+        bool marks = true;  // rows holds the marks of the bytes before `from`
         fileio::Outcome outcome;
         fileio::LinesRead read;
         std::map<std::string, LastCount> counts;
         RowMarks rows;
+        unsigned long blank = 0;   // lines the table would show blank: skipped
         bool damagedTail = false;  // a damaged line after the last row
+        bool anyLine = false;      // the last line, when there is one
+        std::uint64_t lastLine = 0, lastLineSize = 0, lastLineHash = 0;
     };
 
 private:
     // The file as the counts know it.
     struct Known {
-        bool valid = false;    // the counts hold what the file holds
+        bool valid = false;    // the counts hold what the file's first file.st_size bytes hold
         bool missing = false;  // ... and that is nothing: there was no file
         bool failed = false;   // the file below could not be read
         bool watched = false;  // the watch has seen the file since
+        bool marks = false;    // the rows' marks are known too
         struct stat file {};
         timespec seen {};      // when the file was last read or written
         bool endsWithLineFeed = true;
         bool damagedTail = false;
+        // The last line: where it starts, its length and its bytes' hash.
+        bool tie = false;
+        std::uint64_t tieOffset = 0, tieSize = 0, tieHash = 0;
     };
+    // What a read in the background is for: the counts, or only the marks
+    // (the counts known meanwhile).
+    enum class ReadFor { Counts, Marks };
 
-    State Check();
+    State Check(bool wantMarks);
     bool Trusted(const struct stat& now) const;
+    bool TieHolds(const struct stat& now) const;
     void Forget();
     void StartWatch();
-    void StartReading(const struct stat& looked);
+    State Read(const struct stat& looked, std::uint64_t from, ReadFor why);
     bool Install(Scan& scan, const struct stat& looked);
+    State LookupWhileReading(const std::string& label, LastCount& last);
+    bool LoadCounts(std::vector<std::string>& waiting);
+    void DropWritten(std::vector<std::string>& waiting) const;
 
     std::string path_;
     Watching watching_;
+    std::string countsPath_;
     fileio::ChangeWatch watch_;
     Known known_;
     std::map<std::string, LastCount> counts_;
     RowMarks rows_;
     fileio::Outcome lastRead_;
-    unsigned long wholeReads_ = 0;
+    unsigned long wholeReads_ = 0, partReads_ = 0;
     std::uint64_t inlineBytes_ = kInlineBytes;
+    // The read in the background: what for, from where, and what happened
+    // to the log meanwhile.
+    ReadFor readFor_ = ReadFor::Counts;
+    std::uint64_t readFrom_ = 0;
     bool appendedWhileReading_ = false;
+    bool changedWhileReading_ = false;
     sigc::signal<void> read_;
     Background reading_;  // last: stopped before the rest goes
 };

@@ -25,6 +25,14 @@ WarningPopup::WarningPopup()
 {
     ConstructLayout();
     Counts.signal_read().connect(sigc::mem_fun(*this, &WarningPopup::WriteWaitingRows));
+    // The counts as the display left them; the rows that waited for theirs
+    // when it ended go first.
+    for (const std::string& row : Counts.Start()) {
+        std::string fields[7];
+        if (faultlog::RowFields(row, fields))
+            Waiting.push_back(WaitingRow{fields[1], fields[2], fields[3], fields[4], fields[5]});
+    }
+    if (!Waiting.empty()) WriteWaitingRows();
 }
 
 WarningPopup::~WarningPopup() = default;
@@ -68,22 +76,25 @@ void WarningPopup::UpdateFaultMessage1(unsigned short code, std::string, std::st
     popuplayout::ShowRow(MessageRowLabel, 2, LookUpFields[2]);
     popuplayout::ShowRow(DetailRowLabel, 3, LookUpFields[3]);
 
-    // The row goes out now, or once the counts are known, after the rows
-    // of the onsets before it.
+    // The row goes out now, with its count; only where that is not known
+    // yet does it wait (in the counts file, on the disk), after the rows of
+    // the onsets before it.
+    EventTime = faultlog::Clock();
     Waiting.push_back(WaitingRow{CodeText, PriorityText, "SS " + faultlog::SubsystemNumber(LookUpFields[1]),
-                                 LookUpFields[2], faultlog::Clock()});
+                                 faultlog::EventTimeText(EventTime), LookUpFields[2]});
     WriteWaitingRows();
     store->CurrentFaultMessage = LookUpFields[2];
     store->CurrentFaultSubsystem = LookUpFields[1];
 }
 
-// Writes the waiting rows in order, each with its count, until the counts
-// are being read in the background; the read's end writes the rest.
+// Writes the waiting rows in order, each with its count, until a count is
+// not known yet (the read in the background settles it); then the counts
+// file holds the counts and the rows still waiting.
 void WarningPopup::WriteWaitingRows()
 {
     while (!Waiting.empty()) {
         const WaitingRow& row = Waiting.front();
-        if (!TakeCount(row.label)) return;
+        if (!TakeCount(row.label)) break;
         // A count that cannot grow (a damaged log) starts again.
         const int lastCount = faultlog::CountValue(CountText);
         TextStream.str("");
@@ -92,6 +103,19 @@ void WarningPopup::WriteWaitingRows()
         WriteLogRow(row);
         Waiting.pop_front();
     }
+    SaveCounts();
+}
+
+void WarningPopup::SaveCounts()
+{
+    std::vector<std::string> rows;
+    for (const WaitingRow& row : Waiting) {
+        const std::string fields[6] = {row.label, row.priority, row.subsystem, row.time, row.message, "0"};
+        std::string text = faultlog::LogRow("0", fields);
+        text.pop_back();  // its line feed
+        rows.push_back(text);
+    }
+    Counts.Save(rows);
 }
 
 // Appends this fault's row; a log that cannot be written is reported on
@@ -100,9 +124,7 @@ void WarningPopup::WriteLogRow(const WaitingRow& waiting)
 {
     PriorityText = waiting.priority;
     SubsystemText = waiting.subsystem;
-    EventTime = waiting.when;
-    const std::string when = faultlog::EventTimeText(EventTime);
-    std::strncpy(EventTimeText, when.c_str(), sizeof EventTimeText - 1);
+    std::strncpy(EventTimeText, waiting.time.c_str(), sizeof EventTimeText - 1);
     EventTimeText[sizeof EventTimeText - 1] = '\0';
 
     TextStream.str("");
@@ -124,19 +146,22 @@ void WarningPopup::ReadLookUpData1(std::string label)
 {
     for (std::string& field : LookUpFields) field.clear();
     bool first = true;
-    bool anyFault = false;  // a line with a field at all
+    bool anyToken = false;   // a line with a field at all
+    bool anyQuoted = false;  // a fault's line in the quoted form
     fileio::LinesRead read;
     const fileio::Outcome outcome = fileio::ReadLines(faultlog::kLookUpFile, faultlog::kLookUpLimits,
                                                       [&](const char* text, std::size_t size) {
         std::string line(text, size);
         if (first) faultlog::SkipByteOrderMark(line);
         first = false;
-        // Only a line that holds the label can start with it.
-        if (line.find(label) == std::string::npos) {
-            anyFault = anyFault || !faultlog::LookUpTokens(line).empty();
+        const bool quoted = faultlog::InQuotedForm(line);
+        anyQuoted = anyQuoted || quoted;
+        // Only a line in the quoted form that holds the label can match.
+        if (!quoted || line.find(label) == std::string::npos) {
+            anyToken = anyToken || quoted || !faultlog::LookUpTokens(line).empty();
             return true;
         }
-        anyFault = true;
+        anyToken = true;
         const std::vector<std::string> tokens = faultlog::LookUpTokens(line);
         if (tokens.empty() || tokens[0] != label) return true;
         // Each text bounded on its way in: a log row of two stays a line.
@@ -151,14 +176,20 @@ void WarningPopup::ReadLookUpData1(std::string label)
         std::cout << "Error Opening Look Up Error File" << std::endl;
         return;
     }
-    if (anyFault) {
-        EmptyTableNamed = false;
+    if (anyQuoted) {
+        // The installation's table: a fault it lacks gets no row.
+        TableNamed = TableForm::Quoted;
         return;
     }
-    // A table without any fault: every fault is logged, without texts.
-    if (!EmptyTableNamed)
-        std::cout << faultlog::kLookUpFile << ": empty, faults logged without their texts" << std::endl;
-    EmptyTableNamed = true;
+    // A table without any fault, or none the display can read (saved
+    // unquoted, with ';', in UTF-16): every fault is logged, without texts;
+    // the table is named once.
+    const TableForm form = anyToken ? TableForm::Unreadable : TableForm::Empty;
+    if (TableNamed != form)
+        std::cout << faultlog::kLookUpFile
+                  << (form == TableForm::Empty ? ": empty" : ": no line in the quoted form")
+                  << ", faults logged without their texts" << std::endl;
+    TableNamed = form;
     LookUpFields[0] = label;
 }
 

@@ -45,26 +45,35 @@ public:
     Gtk::Image BackgroundImage;
     Gtk::Label CodeRowLabel, SubsystemRowLabel, MessageRowLabel, DetailRowLabel;
 
-    // The counts and rows of the log, read whole only when it changed
-    // under us; the diagnostics screen reads its rows through them.
+    // The counts and rows of the log, kept in the counts file beside it and
+    // read again only where the log changed under us; the diagnostics
+    // screen reads its rows through them.
     faultlog::LogCounts Counts;
+
+    // Onsets whose rows wait for their counts (a rare fault while a log the
+    // counts file does not describe is read), oldest first.
+    std::size_t RowsWaiting() const { return Waiting.size(); }
 
 private:
     // An onset's row as it is to be written, but for its count.
     struct WaitingRow {
-        std::string label, priority, subsystem, message;
-        std::time_t when;
+        std::string label, priority, subsystem, time, message;
     };
 
     void ClearTextRows();
     bool TakeCount(const std::string& label);
     void WriteWaitingRows();
     void WriteLogRow(const WaitingRow& row);
+    void SaveCounts();
 
-    // Onsets whose rows wait for the counts (while the log is being read in
-    // the background), in order.
+    // Onsets whose rows wait for the counts, in order; the counts file
+    // holds them too, so that neither the display's end nor a power cut
+    // loses them: the next start writes them.
     std::deque<WaitingRow> Waiting;
-    bool EmptyTableNamed = false;
+    // The form of the table the last onset read; a table of no fault, or
+    // of none in the quoted form, is named when it is first seen so.
+    enum class TableForm { Quoted, Empty, Unreadable };
+    TableForm TableNamed = TableForm::Quoted;
 };
 
 #endif

@@ -56,6 +56,11 @@ void SetUpButtonGrid(CompButtonGrid& grid, const ButtonGridSetUp& setUp)
         grid.OnImagePath = setUp.onImage;
     }
     grid.ConstructLayout();
+    // " Speedometer" is wider than its 55-pixel cell at 8 points.
+    for (auto& row : grid.CellLabels)
+        for (Gtk::Label* caption : row)
+            if (caption)
+                BasicLayout::FitCellCaption(grid, *caption);
 }
 
 void BlackBox(Gtk::EventBox& box, int width, int height)

@@ -206,6 +206,10 @@ public:
     bool m_BatteryVoltageDrawn = false;
     bool m_TitleBarValueDrawn = false;
 
+    // A caption drawn within its cell's caption box: at the grid's font
+    // size, or smaller where it would not fit.
+    static void FitCellCaption(const CompButtonGrid& grid, Gtk::Label& caption);
+
 private:
     void RunRefreshStep(RefreshStep step);
     void ShowScreenEntry(const ScreenEntry& entry);

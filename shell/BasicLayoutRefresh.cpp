@@ -181,8 +181,20 @@ void BasicLayout::SetCellPicture(CompButtonGrid& grid, int row, int column, cons
 
 void BasicLayout::SetCellCaption(CompButtonGrid& grid, int row, int column, const std::string& caption)
 {
-    if (row < int(grid.CellLabels.size()) && column < int(grid.CellLabels[row].size()) && grid.CellLabels[row][column])
+    if (row < int(grid.CellLabels.size()) && column < int(grid.CellLabels[row].size()) && grid.CellLabels[row][column]) {
         grid.CellLabels[row][column]->set_text(caption);
+        FitCellCaption(grid, *grid.CellLabels[row][column]);
+    }
+}
+
+// The mini grids' cells are 55 pixels wide: " Speedometer" needs 5.5 points
+// there.
+void BasicLayout::FitCellCaption(const CompButtonGrid& grid, Gtk::Label& caption)
+{
+    constexpr int kSmallestCaption = 5 * 1024;
+    compsupport::FitFont(caption, compsupport::PangoSize(compsupport::Px(grid.FontSize)), compsupport::Weight::Theme,
+                         compsupport::Whole(grid.CaptionWidth), compsupport::Whole(grid.CaptionHeight),
+                         kSmallestCaption);
 }
 
 void BasicLayout::UpdateSSMini()

@@ -5,11 +5,13 @@
 //
 //   cabtour --out DIR --script FILE [--window WxH] -- PROGRAM [ARGS...]
 //
-// Script lines ('#' starts a comment):
+// Script lines ('#' starts a comment; sim/README.md has the format with the
+// keypad's byte codes):
 //   at <ms>              wait until <ms> after the display's first frame
 //                        (its first poll: mvbsim's clock starts there)
 //   wait <ms>            wait <ms>
-//   key <byte>...        keypad bytes, one per bus poll (250 ms apart)
+//   key <byte>...        keypad bytes, 250 ms apart (the display takes one
+//                        key byte per 100 ms decode tick)
 //   shot <name> <screen> save DIR/<name>.png of the screen with that index
 //                        (19 the fault pop-up, 20 the diagnostics table)
 // Before each picture the tour waits (up to 10 s, times

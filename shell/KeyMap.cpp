@@ -27,7 +27,7 @@ const KeyboardKey kKeyboardKeys[] = {
     {KeyboardF3, KeyAction::F3},       {KeyboardEnter, KeyAction::Enter},   {KeyboardHome, KeyAction::Home},
     {KeyboardLeft, KeyAction::Left},   {KeyboardUp, KeyAction::Up},         {KeyboardRight, KeyAction::Right},
     {KeyboardDown, KeyAction::Down},   {KeyboardMenu, KeyAction::Menu},     {KeyboardCancel, KeyAction::Cancel},
-    {KeyboardDelete, KeyAction::Cancel},
+    {KeyboardDelete, KeyAction::Cancel},    {KeyboardF1, KeyAction::F1},
 };
 
 // While the diagnostics table lies on top it has the keys: up and down page

@@ -7,6 +7,10 @@
 #include "DiagnosticModes.h"
 #include "KeyCodes.h"
 
+// The bench keyboard's f1 (the log copied to a stick), which the cab's
+// keyboard lacks: lower-case 's', beside 'a' for f3.
+constexpr unsigned KeyboardF1 = 0x73;
+
 // The ten key handlers.
 enum class KeyAction { None, Up, Down, Left, Right, Enter, Cancel, Menu, Home, F1, F3 };
 

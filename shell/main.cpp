@@ -8,13 +8,16 @@
 #include "ReadMVBData.h"
 #include "RegisterAccess.h"
 #include "RegisterBackends.h"
+#include "StartChecks.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include <pthread.h>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -54,6 +57,21 @@ int main(int argc, char** argv)
     // driver's settings nowhere.
     mue_sim::AddRegisterBackends();
     reg_check_choice();
+    // What can be seen before anything is brought up is said first, each in
+    // one line with its mend. Without the keypad line the store ends the
+    // program; without an X display nothing would be shown, so the program
+    // ends here, before the device is configured.
+    const std::string keypad = startchecks::KeypadLine();
+    if (!keypad.empty())
+        std::cerr << keypad << std::endl;
+    if (!gtk_init_check(&argc, &argv)) {
+        std::cerr << startchecks::NoXDisplay(gdk_get_display_arg_name() ? gdk_get_display_arg_name()
+                                                                          : std::getenv("DISPLAY"))
+                  << std::endl;
+        return 1;
+    }
+    for (const std::string& line : startchecks::WorkingDirectory(startchecks::InstalledDataFolder()))
+        std::cout << line << std::endl;
     // The device model inside the program keeps no record of the frames it
     // receives, so a long run does not grow.
     mue_sim::InProcessDevice().SetRecordFrames(false);

@@ -41,6 +41,12 @@ long long MonotonicMs()
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+long long MonotonicUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::size_t CommandLength(unsigned char letter)
 {
     for (const CommandShape& shape : kCommands)
@@ -75,13 +81,15 @@ void MueDevice::Reset()
     commandLength_ = 0;
     commandExpected_ = 0;
     commandReadyAt_ = 0;
+    lastTakenAt_ = 0;
+    std::memset(lastConfigReply_, 0, sizeof lastConfigReply_);
+    faults = Faults();
     DropReplies();
     frames_.clear();
     record_ = true;
     commands_ = 0;
     portReads_ = 0;
     garbageState_ = 0x2545F491u;
-    faults = Faults();
 }
 
 unsigned char MueDevice::ReadStatus() const
@@ -98,6 +106,12 @@ void MueDevice::WriteData(unsigned char byte)
 {
     if (faults.neverTakesBytes)
         return;
+    if (faults.loseOnce && LoseThisByte(byte)) {
+        faults.loseOnce = false;
+        if (!faults.OnceArmed())
+            faults.oncePort = -1;
+        return;  // lost on the way: the next byte takes its place
+    }
     if (commandLength_ == 0) {
         commandExpected_ = CommandLength(byte);
         if (commandExpected_ == 0)
@@ -121,22 +135,52 @@ void MueDevice::ForgetConfiguration()
     commandExpected_ = 0;
 }
 
+// The byte about to be written is the one the lose fault takes away: byte
+// loseAt of the next command (its last when loseAt is past its end), of
+// onceLetter for oncePort when a port is given. The port is known from the
+// command's third byte on.
+bool MueDevice::LoseThisByte(unsigned char byte) const
+{
+    const std::size_t at = commandLength_;
+    const std::size_t length = at == 0 ? CommandLength(byte) : commandExpected_;
+    if (length == 0)
+        return false;  // not part of a command
+    const std::size_t lose = faults.loseAt < length ? faults.loseAt : length - 1;
+    if (at != lose)
+        return false;
+    if (faults.oncePort < 0)
+        return true;
+    if (at < 2 || command_[0] != faults.onceLetter)
+        return false;
+    const unsigned low = at == 2 ? byte : command_[2];
+    return ((command_[1] << 8 | low) & kConfigAddressMask) == static_cast<unsigned>(faults.oncePort);
+}
+
 void MueDevice::DropReplies()
 {
     reply_.clear();
     replyReadyAt_.clear();
-    slow_ = commandReadyAt_ != 0;
+    replyGapUs_.clear();
+    slow_ = commandReadyAt_ != 0 || faults.paceUs != 0;
+}
+
+long long MueDevice::NextReplyInUs() const
+{
+    if (reply_.empty())
+        return -1;
+    if (!slow_)
+        return 0;
+    const long long readyAt = FrontReadyAt(), now = NowUs();
+    return now >= readyAt ? 0 : readyAt - now;
 }
 
 long MueDevice::NextReplyInMs() const
 {
-    if (reply_.empty())
-        return -1;
-    const long long readyAt = slow_ ? replyReadyAt_.front() : 0;
-    const long long now = readyAt == 0 ? 0 : MonotonicMs();
-    if (now >= readyAt)
-        return 0;
-    return readyAt - now > LONG_MAX ? LONG_MAX : static_cast<long>(readyAt - now);
+    const long long us = NextReplyInUs();
+    if (us <= 0)
+        return static_cast<long>(us);
+    const long long ms = (us + 999) / 1000;
+    return ms > LONG_MAX ? LONG_MAX : static_cast<long>(ms);
 }
 
 unsigned char MueDevice::ReadData()
@@ -145,8 +189,11 @@ unsigned char MueDevice::ReadData()
         return 0xFF;
     unsigned char byte = reply_.front();
     reply_.pop_front();
-    if (slow_)
+    if (slow_) {
         replyReadyAt_.pop_front();
+        replyGapUs_.pop_front();
+        lastTakenAt_ = NowUs();
+    }
     return byte;
 }
 
@@ -208,26 +255,57 @@ void MueDevice::Execute()
     ++commands_;
     if (record_)
         frames_.push_back(Frame(command_, command_ + commandLength_));
-    commandReadyAt_ = faults.replyDelayMs ? MonotonicMs() + faults.replyDelayMs : 0;
+    // A reply on a paced line needs a byte time for its first byte too.
+    commandReadyAt_ = (faults.replyDelayMs || faults.paceUs)
+                          ? NowUs() + 1000ll * faults.replyDelayMs + faults.paceUs
+                          : 0;
     if (commandReadyAt_ != 0 && !slow_) {
         replyReadyAt_.assign(reply_.size(), 0);  // the replies before it are readable at once
+        replyGapUs_.assign(reply_.size(), 0);
         slow_ = true;
-    } else if (commandReadyAt_ == 0 && slow_ && std::all_of(replyReadyAt_.begin(), replyReadyAt_.end(),
-                                                          [](long long at) { return at == 0; })) {
+    } else if (commandReadyAt_ == 0 && slow_ &&
+               std::all_of(replyReadyAt_.begin(), replyReadyAt_.end(), [](long long at) { return at == 0; }) &&
+               std::all_of(replyGapUs_.begin(), replyGapUs_.end(), [](long long gap) { return gap == 0; })) {
         replyReadyAt_.clear();
+        replyGapUs_.clear();
         slow_ = false;
     }
     const std::size_t before = reply_.size();
     Answer();
+    if (faults.trailMs && reply_.size() > before) {
+        Slow();
+        Trail(before, reply_.size(), faults.trailMs, faults.trailBytes);
+    }
     ApplyOnceFaults(before);
 }
 
 // Marks the ready times of a slow device on every reply byte waiting.
 void MueDevice::Slow()
 {
-    if (!slow_)
+    if (!slow_) {
         replyReadyAt_.assign(reply_.size(), 0);
+        replyGapUs_.assign(reply_.size(), 0);
+    }
     slow_ = true;
+}
+
+// The last `bytes` bytes of the reply from..end (all but its first at
+// most) ms after the rest of it was taken, as a line brings them.
+void MueDevice::Trail(std::size_t from, std::size_t end, unsigned ms, unsigned bytes)
+{
+    const std::size_t count = end - from;
+    if (count < 2)
+        return;
+    const std::size_t trailing = bytes < count ? bytes : count - 1;
+    replyGapUs_[end - trailing] = 1000ll * ms;
+}
+
+// The command just carried out is the one the once faults wait for: any,
+// or onceLetter for oncePort.
+bool MueDevice::OnceStrikes() const
+{
+    return faults.oncePort < 0 ||
+           (command_[0] == faults.onceLetter && commandLength_ >= 3 && Address(1) == faults.oncePort);
 }
 
 // The faults that strike the next reply sent, on the reply just queued
@@ -235,30 +313,55 @@ void MueDevice::Slow()
 void MueDevice::ApplyOnceFaults(std::size_t before)
 {
     const std::size_t count = reply_.size() - before;
-    if (count == 0 || !faults.OnceArmed())
-        return;
-    if (faults.oncePort >= 0 && !(command_[0] == 'G' && Address(1) == faults.oncePort))
+    if (count == 0 || !faults.ReplyFaultArmed() || !OnceStrikes())
         return;
     Slow();
-    const long long now = MonotonicMs();
+    const long long now = NowUs();
+    const auto at = [this](std::size_t i) { return replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(i); };
+    const std::size_t start = before;  // the stray bytes ahead of it come with it
+    std::size_t end = reply_.size();
+    if (!faults.strayBefore.empty() || faults.strayBeforeEcho) {
+        const std::vector<unsigned char> stray =
+            faults.strayBeforeEcho ? std::vector<unsigned char>(lastConfigReply_, lastConfigReply_ + 2)
+                                   : faults.strayBefore;
+        reply_.insert(reply_.begin() + static_cast<std::ptrdiff_t>(before), stray.begin(), stray.end());
+        replyReadyAt_.insert(at(before), stray.size(), replyReadyAt_[before]);
+        replyGapUs_.insert(replyGapUs_.begin() + static_cast<std::ptrdiff_t>(before), stray.size(), 0);
+        before += stray.size();
+        end = reply_.size();
+        faults.strayBefore.clear();
+        faults.strayBeforeEcho = false;
+    }
+    if (faults.twiceOnce) {
+        for (std::size_t i = before; i < end; ++i) {
+            reply_.push_back(reply_[i]);
+            replyReadyAt_.push_back(replyReadyAt_[end - 1]);
+            replyGapUs_.push_back(replyGapUs_[i]);
+        }
+        faults.twiceOnce = false;
+    }
     const std::size_t half = before + count / 2;
     if (faults.lateOnceMs) {
-        for (std::size_t i = before; i < reply_.size(); ++i)
-            replyReadyAt_[i] = (replyReadyAt_[i] ? replyReadyAt_[i] : now) + faults.lateOnceMs;
+        for (std::size_t i = start; i < reply_.size(); ++i)
+            replyReadyAt_[i] = (replyReadyAt_[i] ? replyReadyAt_[i] : now) + 1000ll * faults.lateOnceMs;
         faults.lateOnceMs = 0;
     }
+    const long long first = replyReadyAt_[before] ? replyReadyAt_[before] : now;
     if (faults.cutOnce && count >= 2) {
-        std::fill(replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(half), replyReadyAt_.end(), kNever);
+        std::fill(at(half), replyReadyAt_.end(), kNever);
         faults.cutOnce = false;
     } else if (faults.splitOnceMs && count >= 2) {
-        const long long first = replyReadyAt_[before] ? replyReadyAt_[before] : now;
-        std::fill(replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(half), replyReadyAt_.end(), first + faults.splitOnceMs);
+        std::fill(at(half), replyReadyAt_.end(), first + 1000ll * faults.splitOnceMs);
         faults.splitOnceMs = 0;
+    } else if (faults.trailOnceMs && count >= 2) {
+        Trail(before, end, faults.trailOnceMs, faults.trailOnceBytes);
+        faults.trailOnceMs = 0;
     }
     if (faults.strayOnce) {
         const long long last = replyReadyAt_.back();
         reply_.push_back(kStrayByte);
         replyReadyAt_.push_back(last);
+        replyGapUs_.push_back(0);
         faults.strayOnce = false;
     }
     if (!faults.OnceArmed())
@@ -288,6 +391,8 @@ void MueDevice::Answer()
     }
     case 'I':
         Reply16(config_[Address(1)]);  // 0 for a port not configured
+        lastConfigReply_[0] = static_cast<unsigned char>(config_[Address(1)] >> 8);
+        lastConfigReply_[1] = static_cast<unsigned char>(config_[Address(1)] & 0xFF);
         break;
     case 'P': {
         const unsigned port = Address(1);

@@ -7,7 +7,9 @@
 // InProcessDevice(), see RegisterBackends.h) and behind the mvbsim program's
 // socket. A command is carried out as soon as its last byte is
 // written; its reply is ready at once (the driver's wait sees ready at its
-// first status read), or after the reply delay of a slow device.
+// first status read), or after the reply delay of a slow device, and with
+// a line rate (paceUs) one byte at a time, each one byte time after the one
+// before was taken, as a serial line brings them.
 //
 // Use in tests:
 //   mue_sim::MueDevice& dev = mue_sim::InProcessDevice();
@@ -18,6 +20,7 @@
 //   dev.Frames();                        // every command received, as bytes
 //   dev.faults.noReply = true;           // the next commands time out
 //   dev.faults.lateOnceMs = 6000;        // the next reply 6 s late, the rest behind it
+//   dev.SetClock(&MyClockUs);            // the device's time on a clock of the test's own
 #ifndef CABDISPLAY_SIM_MUEDEVICE_H
 #define CABDISPLAY_SIM_MUEDEVICE_H
 
@@ -28,8 +31,10 @@
 
 namespace mue_sim {
 
-// Milliseconds on the monotonic clock (the device's reply times).
+// Milliseconds and microseconds on the monotonic clock (the device's reply
+// times, unless a test gives the device a clock of its own).
 long long MonotonicMs();
+long long MonotonicUs();
 
 class MueDevice {
 public:
@@ -63,18 +68,48 @@ public:
         bool garbage = false;          // commands are carried out, reply bytes are random
         CheckAnswer checkAnswer = CheckAnswer::Working;
         // A slow device: each reply becomes readable this many milliseconds
-        // (monotonic clock) after its command was carried out; 0: at once.
+        // after its command was carried out; 0: at once.
         unsigned replyDelayMs = 0;
+        // The line: each reply byte becomes readable this many microseconds
+        // after the one before it was taken (the first one this long after
+        // its command); 0: a whole reply at once.
+        unsigned paceUs = 0;
+        // Every reply's last trailBytes bytes come this many milliseconds
+        // after the rest of it; 0: with it.
+        unsigned trailMs = 0;
+        unsigned trailBytes = 2;
         // Once each, on the next reply the device sends (cleared as it does):
         unsigned lateOnceMs = 0;   // it comes this much later; the replies after it wait behind it
         unsigned splitOnceMs = 0;  // its first half comes, the rest this much later
+        unsigned trailOnceMs = 0;  // its last trailOnceBytes bytes come this much after the rest
+        unsigned trailOnceBytes = 2;
         bool strayOnce = false;    // one byte nobody asked for follows it (kStrayByte)
         bool cutOnce = false;      // its first half comes, the rest never (the link is closed then)
-        // With a port (0-4095) those four strike the next reply to a
-        // get-port-data of that port instead; -1: the next reply.
+        bool twiceOnce = false;    // it is sent twice, the copy right behind it
+        // Bytes nobody asked for right ahead of it: these, or with
+        // strayBeforeEcho the last reply to a get-port-config (which looks
+        // like the answer to a proof).
+        std::vector<unsigned char> strayBefore;
+        bool strayBeforeEcho = false;
+        // Once, on the next command: its byte loseAt (0 the letter; past its
+        // end: its last byte) never reaches the device, which takes the next
+        // byte written in its place.
+        bool loseOnce = false;
+        unsigned loseAt = kMaxFrame;
+        // With a port (0-4095) these strike the next reply to (or the next
+        // command of) onceLetter for that port instead: a get-port-data ('G'),
+        // get-port-config ('I') or put-port-data ('P'); -1: the next reply (or
+        // command) whatever it is.
         int oncePort = -1;
-        // One of the four above is armed.
-        bool OnceArmed() const { return lateOnceMs || splitOnceMs || strayOnce || cutOnce; }
+        unsigned char onceLetter = 'G';
+        // One of the faults that strike a reply is armed.
+        bool ReplyFaultArmed() const
+        {
+            return lateOnceMs || splitOnceMs || trailOnceMs || strayOnce || cutOnce || twiceOnce ||
+                   !strayBefore.empty() || strayBeforeEcho;
+        }
+        // One of the once faults is armed.
+        bool OnceArmed() const { return ReplyFaultArmed() || loseOnce; }
         // A new link finds the device as at power-on (ForgetConfiguration);
         // meanwhile a port not configured answers nothing of the bus.
         bool forgetOnReopen = false;
@@ -90,9 +125,16 @@ public:
 
     MueDevice();
 
+    // The device's clock in microseconds (reply times, the line's pace); the
+    // monotonic clock unless set. Kept by Reset.
+    typedef long long (*ClockUs)();
+    void SetClock(ClockUs clock) { clock_ = clock ? clock : &MonotonicUs; }
+    long long NowUs() const { return clock_(); }
+
     // Power-on state: every port configuration, data word and published word
     // 0, device configuration 0, no partial command, no reply waiting, frame
-    // list empty, recording on, no faults. The change observer is kept.
+    // list empty, recording on, no faults. The change observer and the
+    // clock are kept.
     void Reset();
 
     // --- register side (the "model" way of the bus driver) ---
@@ -104,13 +146,11 @@ public:
     void Feed(const unsigned char* bytes, std::size_t count);
     std::size_t TakeReply(unsigned char* out, std::size_t max);
     // A reply byte is readable now.
-    bool ReplyWaiting() const
-    {
-        return !reply_.empty() && (!slow_ || replyReadyAt_.front() == 0 || MonotonicMs() >= replyReadyAt_.front());
-    }
-    // Milliseconds until the next reply byte becomes readable: 0 when one is
-    // readable now, -1 when no reply is owed.
+    bool ReplyWaiting() const { return !reply_.empty() && (!slow_ || NowUs() >= FrontReadyAt()); }
+    // Milliseconds (microseconds) until the next reply byte becomes
+    // readable: 0 when one is readable now, -1 when no reply is owed.
     long NextReplyInMs() const;
+    long long NextReplyInUs() const;
     // Forgets the replies not yet taken (the link they were owed on is gone).
     void DropReplies();
     // The first half of a cut reply has been taken and the rest will never
@@ -152,11 +192,26 @@ private:
     void Answer();
     void Slow();
     void ApplyOnceFaults(std::size_t before);
+    void Trail(std::size_t from, std::size_t end, unsigned ms, unsigned bytes);
+    bool OnceStrikes() const;
+    bool LoseThisByte(unsigned char byte) const;
+    // When the first byte waiting becomes readable: its own time, and its
+    // gap (at least one byte time of a paced line) after the byte before it
+    // was taken.
+    long long FrontReadyAt() const
+    {
+        const long long own = replyReadyAt_.front();
+        const long long gap = replyGapUs_.front() > faults.paceUs ? replyGapUs_.front() : faults.paceUs;
+        const long long paced = gap ? lastTakenAt_ + gap : 0;
+        return own > paced ? own : paced;
+    }
     void PushReply(unsigned char byte)
     {
         reply_.push_back(byte);
-        if (slow_)
+        if (slow_) {
             replyReadyAt_.push_back(commandReadyAt_);
+            replyGapUs_.push_back(0);
+        }
     }
     void Reply8(unsigned v)
     {
@@ -180,12 +235,17 @@ private:
     std::size_t commandLength_ = 0;  // bytes of the command so far
     std::size_t commandExpected_ = 0;
     std::deque<unsigned char> reply_;
-    // While slow_, beside reply_ and as long as it, the monotonic millisecond
-    // at which each byte becomes readable (0: at once). A device that answers
-    // at once keeps none of it and costs nothing more.
+    // While slow_, beside reply_ and as long as it, the microsecond (device
+    // clock) at which each byte becomes readable at the earliest (0: at
+    // once), and how long after the byte before it was taken (0: at once). A
+    // device that answers at once keeps none of it and costs nothing more.
     bool slow_ = false;
     std::deque<long long> replyReadyAt_;
+    std::deque<long long> replyGapUs_;
     long long commandReadyAt_ = 0;  // of the replies to the command being carried out
+    long long lastTakenAt_ = 0;     // when the last reply byte was taken (the line's pace)
+    unsigned char lastConfigReply_[2] = {};  // the last reply to a get-port-config
+    ClockUs clock_ = &MonotonicUs;
 
     std::vector<Frame> frames_;
     bool record_ = true;

@@ -11,8 +11,10 @@
 namespace mvbsim {
 
 const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
-                           "forget-on-reopen, stray, close-mid-reply, late:<ms 1-600000>, split:<ms 1-600000> "
-                           "(the last four with @<port 0-4095> or without)";
+                           "forget-on-reopen, trailing:<ms 1-600000>[:<bytes 1-34>], stray, close-mid-reply, "
+                           "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
+                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>] (the last eight with "
+                           "@[G|I|P]<port 0-4095> or without)";
 
 namespace {
 
@@ -111,24 +113,86 @@ bool ParseLine(std::istringstream& in, Event& event, std::string& error)
     return true;
 }
 
-// The faults that strike one reply: stray, close-mid-reply, late:MS,
-// split:MS, each with "@PORT" or without.
+// "MS" or "MS:N": milliseconds 1-600000, and the trailing bytes 1-34 (2
+// unless given).
+bool Trailing(const std::string& text, unsigned long& ms, unsigned& bytes)
+{
+    const std::string::size_type colon = text.find(':');
+    unsigned long count = 2;
+    if (!Number(text.substr(0, colon), kLongestReplyDelayMs, ms) || ms == 0 ||
+        (colon != std::string::npos &&
+         (!Number(text.substr(colon + 1), mue_sim::MueDevice::kMaxFrame - 1, count) || count == 0)))
+        return false;
+    bytes = static_cast<unsigned>(count);
+    return true;
+}
+
+// "1A2B..": one to eight bytes, two hexadecimal digits each.
+bool HexBytes(const std::string& text, std::vector<unsigned char>& bytes)
+{
+    if (text.empty() || text.size() % 2 || text.size() > 16 ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+    return true;
+}
+
+// The faults that strike one reply (or one command): stray, close-mid-reply,
+// twice, late:MS, split:MS, trail:MS, stray-before:BYTES|echo, lose[:N],
+// each with "@[G|I|P]PORT" or without.
 bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
 {
     const std::string::size_type at = name.find('@');
     const std::string fault = name.substr(0, at);
+    const std::string::size_type colon = fault.find(':');
+    const std::string kind = fault.substr(0, colon), value = colon == std::string::npos ? "" : fault.substr(colon + 1);
+    if (colon != std::string::npos && value.empty())
+        return false;
     unsigned long port = 0, ms = 0;
-    if (at != std::string::npos && !Number(name.substr(at + 1), mue_sim::MueDevice::kPortCount - 1, port))
+    unsigned char letter = 'G';
+    if (at != std::string::npos) {
+        std::string spec = name.substr(at + 1);
+        if (!spec.empty() && (spec[0] == 'G' || spec[0] == 'I' || spec[0] == 'P')) {
+            letter = static_cast<unsigned char>(spec[0]);
+            spec = spec.substr(1);
+        }
+        if (!Number(spec, mue_sim::MueDevice::kPortCount - 1, port))
+            return false;
+    }
+    const bool timed = kind == "late" || kind == "split" || kind == "trail";
+    if (timed != !value.empty() && kind != "stray-before" && kind != "lose")
         return false;
-    const bool late = fault.compare(0, 5, "late:") == 0, split = fault.compare(0, 6, "split:") == 0;
-    if ((late || split) && (!Number(fault.substr(late ? 5 : 6), kLongestReplyDelayMs, ms) || ms == 0))
+    unsigned trailBytes = 2;
+    if (kind == "trail" && !Trailing(value, ms, trailBytes))
         return false;
-    if (late) faults.lateOnceMs = static_cast<unsigned>(ms);
-    else if (split) faults.splitOnceMs = static_cast<unsigned>(ms);
-    else if (fault == "stray") faults.strayOnce = true;
-    else if (fault == "close-mid-reply") faults.cutOnce = true;
-    else return false;
+    if (timed && kind != "trail" && (!Number(value, kLongestReplyDelayMs, ms) || ms == 0))
+        return false;
+    if (kind == "late") faults.lateOnceMs = static_cast<unsigned>(ms);
+    else if (kind == "split") faults.splitOnceMs = static_cast<unsigned>(ms);
+    else if (kind == "trail") {
+        faults.trailOnceMs = static_cast<unsigned>(ms);
+        faults.trailOnceBytes = trailBytes;
+    }
+    else if (kind == "stray" && value.empty()) faults.strayOnce = true;
+    else if (kind == "close-mid-reply" && value.empty()) faults.cutOnce = true;
+    else if (kind == "twice" && value.empty()) faults.twiceOnce = true;
+    else if (kind == "stray-before" && value == "echo") faults.strayBeforeEcho = true;
+    else if (kind == "stray-before") {
+        if (!HexBytes(value, faults.strayBefore))
+            return false;
+    } else if (kind == "lose") {
+        unsigned long byte = mue_sim::MueDevice::kMaxFrame;
+        // With a port the byte is known to be that port's from the third on.
+        if (!value.empty() && (!Number(value, mue_sim::MueDevice::kMaxFrame - 1, byte) ||
+                               (at != std::string::npos && byte < 2)))
+            return false;
+        faults.loseOnce = true;
+        faults.loseAt = static_cast<unsigned>(byte);
+    } else return false;
     faults.oncePort = at == std::string::npos ? -1 : static_cast<int>(port);
+    faults.onceLetter = letter;
     return true;
 }
 
@@ -172,9 +236,10 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
 {
     typedef mue_sim::MueDevice::CheckAnswer Answer;
     if (name == "none") {
-        const unsigned delay = faults.replyDelayMs;
+        const unsigned delay = faults.replyDelayMs, pace = faults.paceUs;
         faults = mue_sim::MueDevice::Faults();
         faults.replyDelayMs = delay;
+        faults.paceUs = pace;
     }
     else if (name == "no-reply") faults.noReply = true;
     else if (name == "never-takes") faults.neverTakesBytes = true;
@@ -183,6 +248,14 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
     else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else if (name.compare(0, 9, "trailing:") == 0) {
+        unsigned long ms = 0;
+        unsigned bytes = 2;
+        if (!Trailing(name.substr(9), ms, bytes))
+            return false;
+        faults.trailMs = static_cast<unsigned>(ms);
+        faults.trailBytes = bytes;
+    }
     else return ApplyOnceFault(name, faults);
     return true;
 }

@@ -4,9 +4,12 @@
 //   <ms> fault <name>                 none, no-reply, never-takes,
 //                                     check-swapped, check-unchanged,
 //                                     no-card, garbage, forget-on-reopen,
-//                                     stray, close-mid-reply, late:<MS>,
-//                                     split:<MS> (the last four with
-//                                     @<port> or without)
+//                                     trailing:<MS>[:<N>], stray,
+//                                     close-mid-reply, twice, late:<MS>,
+//                                     split:<MS>, trail:<MS>[:<N>],
+//                                     stray-before:<hex bytes>|echo,
+//                                     lose[:<byte>] (the last eight with
+//                                     @[G|I|P]<port> or without)
 //   <ms> delay <MS>                   each reply from then on MS milliseconds
 //                                     after its command (0: at once)
 //   <ms> late <MS> [<port>]           the next reply MS milliseconds late, the
@@ -24,10 +27,17 @@
 // in time order (lines with the same time in file order). "late", "split",
 // "stray" and "close-mid-reply" are the faults late:MS[@PORT],
 // split:MS[@PORT], stray[@PORT] and close-mid-reply[@PORT]: each strikes
-// one reply. "forget-on-reopen": each new link finds the device
+// one reply. "twice": the next reply sent twice; "trail:MS[:N]": its last N
+// bytes (2 unless given) MS after the rest was sent ("trailing:MS[:N]": of
+// every reply); "stray-before:C12D": those bytes nobody asked
+// for right ahead of it ("echo": the last reply to a get-port-config, which
+// looks like a proof's); "lose:N": byte N of the next command (0: its
+// letter; without N its last) never reaches the device. With @PORT the next
+// get-port-data of that port, @IPORT its get-port-config, @PPORT its
+// put-port-data. "forget-on-reopen": each new link finds the device
 // as at power-on (ports, data memory and configuration forgotten, the
 // published words kept). "fault none" ends the faults, armed ones too, and
-// keeps the reply delay.
+// keeps the reply delay and the line's pace.
 #ifndef CABDISPLAY_SIM_SCENARIO_H
 #define CABDISPLAY_SIM_SCENARIO_H
 
@@ -65,8 +75,8 @@ bool ParseScenario(const std::string& text, Scenario& scenario, std::string& err
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error);
 
 // Sets the device faults for a fault name; false for an unknown name (or a
-// late:/split: time outside 1-600000). "none" clears every fault but the
-// reply delay.
+// late:/split:/trail: time outside 1-600000). "none" clears every fault but
+// the reply delay and the line's pace.
 bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults);
 
 }  // namespace mvbsim

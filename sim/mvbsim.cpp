@@ -31,6 +31,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// The slowest line --pace-us takes: 100 ms a byte.
+const unsigned long kLongestPaceUs = 100000;
+
 void OnStop(int)
 {
     stopRequested = 1;
@@ -39,7 +42,7 @@ void OnStop(int)
 const char kUsage[] =
     "usage: mvbsim --socket PATH [--scenario FILE] [--log FILE] [--frames FILE]\n"
     "              [--frames-times] [--keypad-link PATH] [--fault NAME]...\n"
-    "              [--close-after N] [--reply-delay MS]\n"
+    "              [--close-after N] [--reply-delay MS] [--pace-us US]\n"
     "  --socket PATH       Unix socket to listen on (the display: CABDISPLAY_MVB=sim:PATH)\n"
     "  --scenario FILE     timed sink-port words, keypad bytes, faults (see the README)\n"
     "  --log FILE          changes of source port 301 (default: standard output)\n"
@@ -50,18 +53,26 @@ const char kUsage[] =
     "  --keypad-link PATH  create a keypad pseudo-terminal; PATH becomes a link to it\n"
     "  --fault NAME        no-reply, never-takes, check-swapped, check-unchanged,\n"
     "                      no-card, garbage, forget-on-reopen (a new link finds the\n"
-    "                      device as at power-on); once, on the next reply (with\n"
-    "                      @PORT: the next read of that port): stray, close-mid-reply,\n"
-    "                      late:MS, split:MS\n"
+    "                      device as at power-on), trailing:MS[:N] (every reply's last\n"
+    "                      N bytes, 2 unless given, MS later); once, on the next reply (with\n"
+    "                      @PORT: the next read of that port, @IPORT its get-port-config):\n"
+    "                      stray, close-mid-reply, twice (sent twice), late:MS, split:MS,\n"
+    "                      trail:MS[:N] (its last N bytes MS later), stray-before:HEX|echo\n"
+    "                      (those bytes, or the last get-port-config reply, ahead of it);\n"
+    "                      once, on the next command (@PPORT: its put-port-data):\n"
+    "                      lose[:N] (its byte N, or its last, never arrives)\n"
     "  --close-after N     close the link once, when N commands have been carried out\n"
     "  --reply-delay MS    a slow device: each reply is sent MS milliseconds after its command\n"
-    "                      (a scenario's \"delay\" line changes it)\n";
+    "                      (a scenario's \"delay\" line changes it)\n"
+    "  --pace-us US        a serial line: reply bytes leave one at a time, US microseconds\n"
+    "                      apart (87: 115200 baud)\n";
 
 struct Options {
     std::string socketPath, scenarioPath, logPath, framesPath, keypadLink;
     std::vector<std::string> faults;
     unsigned long closeAfter = 0;  // 0: never
     unsigned replyDelayMs = 0;
+    unsigned paceUs = 0;
     bool framesTimes = false;
 };
 
@@ -97,6 +108,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
             if (!ParseCount(value, mvbsim::kLongestReplyDelayMs, ms))
                 return false;
             options.replyDelayMs = static_cast<unsigned>(ms);
+        } else if (name == "--pace-us") {
+            unsigned long us = 0;
+            if (!ParseCount(value, kLongestPaceUs, us))
+                return false;
+            options.paceUs = static_cast<unsigned>(us);
         } else return false;
     }
     return !options.socketPath.empty();
@@ -266,7 +282,7 @@ private:
     void LinkLine(const char* what);
     void ApplyDue();
     void Apply(const mvbsim::Event& event);
-    int WaitMs() const;
+    long long WaitUs() const;
     unsigned long SinceStart() const { return started_ ? NowMs() - startMs_ : 0; }
 
     const Options& options_;
@@ -289,6 +305,7 @@ int Simulator::Run()
             return 2;
         }
     device_.faults.replyDelayMs = options_.replyDelayMs;
+    device_.faults.paceUs = options_.paceUs;
     device_.SetRecordFrames(frames_ != nullptr);
     device_.SetWordChangeObserver([this](unsigned port, unsigned word, unsigned short before, unsigned short after) {
         if (port != 301)
@@ -314,7 +331,9 @@ int Simulator::Run()
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {clientFd_, POLLIN, 0}};
         // A device that never takes bytes leaves them unread on the socket.
         const nfds_t count = (clientFd_ >= 0 && !device_.faults.neverTakesBytes) ? 2 : 1;
-        const int ready = ::poll(fds, count, WaitMs());
+        const long long waitUs = WaitUs();
+        const timespec wait = {static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
+        const int ready = ::ppoll(fds, count, &wait, nullptr);
         if (ready > 0 && count == 2 && fds[1].revents)
             Serve();
         SendReplies();
@@ -419,16 +438,18 @@ void Simulator::Drop()
     device_.DropReplies();
 }
 
-int Simulator::WaitMs() const
+// Until the next scenario event or reply byte is due (a paced line's
+// bytes leave microseconds apart), 200 ms at most.
+long long Simulator::WaitUs() const
 {
-    long wait = 200;
+    long long wait = 200000;
     if (started_ && next_ < scenario_.events.size()) {
         const unsigned long due = scenario_.events[next_].atMs;
         const unsigned long now = SinceStart();
-        wait = due <= now ? 0 : static_cast<long>(std::min(due - now, 200ul));
+        wait = due <= now ? 0 : 1000ll * static_cast<long long>(std::min(due - now, 200ul));
     }
-    const long reply = clientFd_ >= 0 ? device_.NextReplyInMs() : -1;
-    return static_cast<int>(reply >= 0 && reply < wait ? reply : wait);
+    const long long reply = clientFd_ >= 0 ? device_.NextReplyInUs() : -1;
+    return reply >= 0 && reply < wait ? reply : wait;
 }
 
 void Simulator::ApplyDue()

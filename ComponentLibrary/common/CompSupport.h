@@ -214,6 +214,15 @@ std::string FitText(Gtk::Label& label, const std::string& text, const TextBox& b
 // FitText, shown through ShowText.
 bool ShowFitted(Gtk::Label& label, const std::string& text, const TextBox& box);
 
+// Keeps the label's whole text within width x height pixels by its size, not
+// by cutting: the label gets the largest font from pangoSize down, in half
+// points to `smallest` (6 points unless given), at which its text fits
+// (`smallest` when none does), of the weight given. Called again after each
+// new text, so a text that fits gets pangoSize back. Returns the size set.
+constexpr int kSmallestFittedFont = 6 * 1024;
+int FitFont(Gtk::Label& label, int pangoSize, Weight weight, int width, int height,
+            int smallest = kSmallestFittedFont);
+
 // --- Moves on a shown screen ----------------------------------------------
 // The toolkit's own moves lay the whole window out again and redraw the whole
 // container (a whole bar for one arrow). These redraw only the old and the

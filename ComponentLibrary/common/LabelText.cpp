@@ -155,4 +155,25 @@ bool ShowFitted(Gtk::Label& label, const std::string& text, const TextBox& box)
     return ShowText(label, FitText(label, text, box));
 }
 
+int FitFont(Gtk::Label& label, int pangoSize, Weight weight, int width, int height, int smallest)
+{
+    constexpr int kStep = PANGO_SCALE / 2;
+    Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
+    int size = pangoSize;
+    for (; size > smallest; size -= kStep) {
+        layout->set_font_description(Font(size, weight));
+        int w = 0, h = 0;
+        layout->get_pixel_size(w, h);
+        if (w <= width && h <= height)
+            break;
+    }
+    size = std::max(size, std::min(pangoSize, smallest));
+    // Set anew only when it changes: a new font lays the window out again.
+    const Pango::FontDescription font = Font(size, weight);
+    const GtkRcStyle* given = gtk_widget_get_modifier_style(GTK_WIDGET(label.gobj()));
+    if (!given->font_desc || !pango_font_description_equal(given->font_desc, font.gobj()))
+        label.modify_font(font);
+    return size;
+}
+
 }  // namespace compsupport

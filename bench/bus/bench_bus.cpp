@@ -109,6 +109,26 @@ void CloseLine()
     fd = -1;
 }
 
+// The bytes one healthy poll moves through the data register: commands out,
+// replies in (counters of the in-process poll).
+void CountOnePoll(benchmark::State& state)
+{
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    device.ClearFrames();
+    device.SetRecordFrames(true);
+    FetchMVBData();
+    device.SetRecordFrames(false);
+    double out = 0, in = 0;
+    for (const mue_sim::MueDevice::Frame& frame : device.Frames()) {
+        out += static_cast<double>(frame.size());
+        in += static_cast<double>(mue_sim::ReplyLength(frame[0]));
+    }
+    state.counters["commands"] = static_cast<double>(device.Frames().size());
+    state.counters["bytes_out"] = out;
+    state.counters["bytes_in"] = in;
+    device.ClearFrames();
+}
+
 void BM_PollInProcess(benchmark::State& state)
 {
     ::setenv("CABDISPLAY_MVB", "model", 1);
@@ -116,8 +136,10 @@ void BM_PollInProcess(benchmark::State& state)
     mue_sim::InProcessDevice().Reset();
     mue_sim::InProcessDevice().SetRecordFrames(false);
     StartUp();
+    FetchMVBData();  // the first poll proves the stream
     for (auto _ : state)
         FetchMVBData();
+    CountOnePoll(state);
     CloseLine();
     reg_close();
 }

@@ -12,6 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -161,6 +164,121 @@ void BM_DiagnosticsPage(benchmark::State& state)
     state.SetLabel(std::to_string(state.range(0)) + " log lines");
 }
 BENCHMARK(BM_DiagnosticsPage)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+
+// A log of about `bytes` of rows (30 faults, F0101P1 to F0130P1, each
+// every 30 rows) and the fault table, for the run, with the counts file a
+// display left for it.
+class SizedLog {
+public:
+    static SizedLog& For(std::int64_t bytes)
+    {
+        static std::map<std::int64_t, std::unique_ptr<SizedLog>> logs;
+        std::unique_ptr<SizedLog>& log = logs[bytes];
+        if (!log) log.reset(new SizedLog(bytes));
+        if (::chdir(log->path_.c_str()) != 0) std::abort();
+        return *log;
+    }
+    ~SizedLog()
+    {
+        for (const char* file : {faultlog::kLookUpFile, faultlog::kLogFile, faultlog::kCountsFile})
+            std::remove((path_ + "/" + file).c_str());
+        if (::chdir("/tmp") != 0 || ::rmdir(path_.c_str()) != 0) std::perror("cleanup");
+    }
+    // The log as written, and its counts file as the display last left it.
+    void Restore() const
+    {
+        if (::truncate(faultlog::kLogFile, bytes_) != 0) std::abort();
+        const timespec times[2] = {modified_, modified_};
+        if (::utimensat(AT_FDCWD, faultlog::kLogFile, times, 0) != 0) std::abort();
+        std::ofstream(faultlog::kCountsFile, std::ios::binary) << counts_;
+        // Out of the page cache, as a log is at a start: what the start and
+        // the onset read of it comes from the disk.
+        const int fd = ::open(faultlog::kLogFile, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fdatasync(fd) != 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::abort();
+        ::close(fd);
+    }
+
+private:
+    explicit SizedLog(std::int64_t bytes)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_panel.XXXXXX";
+        path_ = ::mkdtemp(&pattern[0]);
+        if (::chdir(path_.c_str()) != 0) std::abort();
+        std::ofstream table(faultlog::kLookUpFile);
+        for (int n = 1; n <= 30; ++n)
+            table << "\"F01" << (n < 10 ? "0" : "") << n << "P1\",\"SS" << (n < 10 ? "0" : "") << n
+                  << " : UNIT\",\"Fault message " << n << "\",\"Detail text of fault " << n << "\"\n";
+        std::string block;
+        for (long i = 1; static_cast<std::int64_t>(block.size()) < std::min<std::int64_t>(bytes, 1 << 20); ++i) {
+            const int n = static_cast<int>(i % 30) + 1;
+            block += "\"" + std::to_string(i % 30000) + "\" \" F01" + (n < 10 ? "0" : "") + std::to_string(n) +
+                     "P1\" \" 1\" \" SS " + std::to_string(n) + " \" \" 2024-05-06  14:03:59\" \" Fault message " +
+                     std::to_string(n) + "\" \" " + std::to_string(i % 200 + 1) + "\"\n";
+        }
+        std::ofstream log(faultlog::kLogFile, std::ios::binary);
+        for (std::int64_t written = 0; written < bytes; written += static_cast<std::int64_t>(block.size()))
+            log.write(block.data(), static_cast<std::streamsize>(block.size()));
+        log.close();
+        // On the disk, as a log written long before is.
+        const int fd = ::open(faultlog::kLogFile, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) std::abort();
+        ::close(fd);
+        struct stat st {};
+        ::stat(faultlog::kLogFile, &st);
+        bytes_ = st.st_size;
+        modified_ = st.st_mtim;
+        // The counts file a display leaves when it ends.
+        WarningPopup popup;
+        AwaitRead(popup.Counts);
+        popup.Counts.Save({});
+        std::ifstream saved(faultlog::kCountsFile, std::ios::binary);
+        counts_.assign(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
+    }
+
+    std::string path_;
+    std::int64_t bytes_ = 0;
+    timespec modified_{};
+    std::string counts_;
+};
+
+// The first onset of a run, at once after the start, for logs of 1 kB to
+// 4 GB out of the page cache: the display starts (its counts file read and checked against the
+// log, or without one: the log's read starts in the background) and the
+// fault comes; the row is on the disk (synced) when the onset returns.
+// "start_ms" is the start's hold of the main loop, "row_ms" the onset's
+// (from the fault to its row synced), "settled" how many onsets found
+// their count at once (1: all). range(1): 1 with the counts file, 0 without.
+void BM_FirstOnsetRowOnTheDisk(benchmark::State& state)
+{
+    SizedLog& log = SizedLog::For(state.range(0));
+    const bool countsFile = state.range(1) != 0;
+    double start = 0, row = 0, settled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        log.Restore();
+        if (!countsFile) std::remove(faultlog::kCountsFile);
+        state.ResumeTiming();
+        const Clock::time_point started = Clock::now();
+        WarningPopup popup;
+        start += MsSince(started);
+        const Clock::time_point onset = Clock::now();
+        popup.UpdateFaultMessage1(10105, "Testing  master Fault", "This is Direct Input");
+        row += MsSince(onset);
+        settled += popup.RowsWaiting() == 0 ? 1 : 0;
+        state.PauseTiming();
+        AwaitRead(popup.Counts);
+        state.ResumeTiming();
+    }
+    state.counters["start_ms"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+    state.counters["row_ms"] = benchmark::Counter(row, benchmark::Counter::kAvgIterations);
+    state.counters["settled"] = benchmark::Counter(settled, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::to_string(state.range(0) >> 10) + " kB log, " + (countsFile ? "counts file" : "no counts file"));
+}
+BENCHMARK(BM_FirstOnsetRowOnTheDisk)
+    ->ArgsProduct({{1 << 10, 1 << 20, 100 << 20, 1 << 30, 4ll << 30}, {1, 0}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // One row appended to the log as an onset appends it: after the write the

@@ -6,6 +6,13 @@
 
 using namespace settingsui;
 
+namespace {
+// The message box under the value: "Incorrect Password" is drawn smaller
+// than 12 points to stay inside it.
+constexpr int kMessageWidth = 130;
+constexpr int kMessageHeight = 30;
+}  // namespace
+
 Password::Password()
 {
     ConstructLayout();
@@ -25,7 +32,7 @@ void Password::ConstructLayout()
     put(m_TitleTile, 405, 5);
     BuildNumberBox(m_ValueBox, m_ValueLabel, Format(m_NumberStream, m_EnteredNumber), 170);
     put(m_ValueBox, 405, 50);
-    BuildMessageBox(m_MessageBox, m_MessageLabel, "Enter Password", 130, 30);
+    BuildMessageBox(m_MessageBox, m_MessageLabel, "Enter Password", kMessageWidth, kMessageHeight);
     put(m_MessageBox, 150, 235);
     keypad::Configure(m_Keypad, "CLR");
     put(m_Keypad, 400, 95);
@@ -78,7 +85,7 @@ void Password::CheckCode()
     store->EnteredPassword = m_EnteredNumber;
     const bool unlocked = !m_OverRange && store->EnteredPassword == kAccessCode;
     store->PasswordUnlocked = unlocked ? 1 : 0;
-    m_MessageLabel.set_text(unlocked ? "UNLOCKED..." : "Incorrect Password");
+    ShowMessage(m_MessageLabel, unlocked ? "UNLOCKED..." : "Incorrect Password", kMessageWidth, kMessageHeight);
     keypad::ClearHighlight(m_Keypad, m_SelectedCell, m_PreviousCell);
     m_SelectedCell = m_PreviousCell = 1;
 }

@@ -8,6 +8,7 @@ namespace settingsui {
 namespace {
 constexpr int kPangoPerPoint = 1024;
 constexpr int kNumberBoxHeight = 40;
+constexpr int kMessagePoints = 12;
 }  // namespace
 
 // The screens set their colours on every refresh: only a change is written.
@@ -38,26 +39,8 @@ void SetFont(Gtk::Widget& widget, int points, bool bold)
 
 int FitFont(Gtk::Label& label, int points, int width, int height, bool bold)
 {
-    constexpr int kSmallest = 6 * kPangoPerPoint;
-    constexpr int kStep = kPangoPerPoint / 2;
-    Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
-    Pango::FontDescription font;
-    if (bold)
-        font.set_weight(Pango::WEIGHT_BOLD);
-    int size = points * kPangoPerPoint;
-    for (; size > kSmallest; size -= kStep) {
-        font.set_size(size);
-        layout->set_font_description(font);
-        int w = 0, h = 0;
-        layout->get_pixel_size(w, h);
-        if (w <= width && h <= height)
-            break;
-    }
-    if (size != points * kPangoPerPoint) {
-        font.set_size(size);
-        label.modify_font(font);
-    }
-    return size;
+    return compsupport::FitFont(label, points * kPangoPerPoint,
+                                bold ? compsupport::Weight::Bold : compsupport::Weight::Theme, width, height);
 }
 
 void FillBox(Gtk::EventBox& box, Gtk::Label& label, const std::string& background, int width,
@@ -94,10 +77,16 @@ void BuildNumberBox(Gtk::EventBox& box, Gtk::Label& label, const std::string& te
 void BuildMessageBox(Gtk::EventBox& box, Gtk::Label& label, const std::string& text, int width,
                      int height)
 {
-    label.set_text(text);
     SetForeground(label, kWhite);
-    SetFont(label, 12, false);
+    SetFont(label, kMessagePoints, false);
+    ShowMessage(label, text, width, height);
     FillBox(box, label, kTeal, width, height);
+}
+
+void ShowMessage(Gtk::Label& label, const std::string& text, int width, int height)
+{
+    label.set_text(text);
+    FitFont(label, kMessagePoints, width, height, false);
 }
 
 void MarkBox(Gtk::EventBox& box, const std::string& colour)

@@ -28,9 +28,10 @@ void PaintText(Gtk::Label& label, const std::string& colour);
 // Font of the given size in points; bold is weight 700.
 void SetFont(Gtk::Widget& widget, int points, bool bold);
 
-// Keeps the label's text within width x height pixels: when it does not fit
-// at the given size, the largest half-point size down to 6 points that fits
-// (or 6 points) is set. Returns the Pango size used.
+// Keeps the label's text within width x height pixels: the largest
+// half-point size from the given one down to 6 points that fits (or 6
+// points) is set; called again after a new text, a text that fits gets the
+// given size back. Returns the Pango size used.
 int FitFont(Gtk::Label& label, int points, int width, int height, bool bold);
 
 // A label inside an event box of the given background and size.
@@ -43,6 +44,9 @@ void BuildNumberBox(Gtk::EventBox& box, Gtk::Label& label, const std::string& te
 // The teal box of a message: white 12-point text.
 void BuildMessageBox(Gtk::EventBox& box, Gtk::Label& label, const std::string& text, int width,
                      int height);
+// A new text in a message box of that size: 12 points, or smaller where the
+// text would not fit the box at 12.
+void ShowMessage(Gtk::Label& label, const std::string& text, int width, int height);
 // A number box marked for the edit step: 1-pixel border and a background.
 void MarkBox(Gtk::EventBox& box, const std::string& colour);
 

@@ -254,7 +254,11 @@ void WheelDiameter::SelectPassword(short code)
         store->WheelDiameterState = 1;
         break;
     case KeyCancel:
-        // A step not yet applied belongs to the edit being dropped.
+        // The dropped edit's value goes with it: the row shows, and the next
+        // edit starts from, the diameter the store holds. A step not yet
+        // applied belongs to the edit being dropped.
+        if (editing && cursor < unsigned(kRows))
+            m_Values[cursor] = store->WheelDiameters[cursor];
         m_Editing = m_Changed = m_CommitRequest = 0;
         m_UpStep = m_DownStep = 0;
         store->WheelDiameterState = 0;

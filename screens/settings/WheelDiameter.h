@@ -1,8 +1,9 @@
 // Screen 16: the six wheel diameters, one per bogie row. Enter opens an edit
 // of the cursor row, up and down step it by 1 within 1016..1097 (a value
 // outside goes to the nearer limit first), and Enter after a step commits it
-// to the store, which sends all six on port 301. The rows show what is sent,
-// the row being edited its edit value.
+// to the store, which sends all six on port 301; Cancel drops the edit and
+// its value. The rows show what is sent, the row being edited its edit
+// value.
 #ifndef CABDISPLAY_SETTINGS_WHEELDIAMETER_H
 #define CABDISPLAY_SETTINGS_WHEELDIAMETER_H
 

@@ -35,6 +35,7 @@ void BusTest::SetUp()
     keypad_clock_ms = kKeypadMs;
     reg_install_hooks(nullptr, nullptr);
     ClockedWait::Use(0);
+    Device().SetClock(nullptr);
     Device().Reset();
     bus_id = 0;
     p_bus_ctrl = &bus_id;
@@ -49,6 +50,7 @@ void BusTest::TearDown()
     cch_clock = &time;
     cch_clock_ms = kMonotonicMs;
     keypad_clock_ms = kKeypadMs;
+    Device().SetClock(nullptr);
     Device().Reset();
 }
 
@@ -84,6 +86,39 @@ bool ClockedWait::Wait(unsigned char, long microseconds)
     }
     timespec pause = {0, microseconds * 1000};
     ::nanosleep(&pause, nullptr);
+    return true;
+}
+
+long long ModelClock::nowUs = 0;
+
+void ModelClock::Use(reg_out_hook out)
+{
+    nowUs = 1000000;
+    mue_sim::InProcessDevice().SetClock(&Us);
+    cch_clock_ms = &Ms;
+    reg_install_hooks(&In, out ? out : &Out, &Wait);
+    ASSERT_EQ(0, mue_cch_init(0));
+}
+
+unsigned char ModelClock::In(unsigned short port)
+{
+    ++nowUs;
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    if (port == cch_reg_stat)
+        return device.ReadStatus();
+    return port == cch_reg_data ? device.ReadData() : 0xFF;
+}
+
+void ModelClock::Out(unsigned char value, unsigned short port)
+{
+    ++nowUs;
+    if (port == cch_reg_data)
+        mue_sim::InProcessDevice().WriteData(value);
+}
+
+bool ModelClock::Wait(unsigned char, long microseconds)
+{
+    nowUs += microseconds;
     return true;
 }
 

@@ -58,6 +58,24 @@ struct ClockedWait {
     static bool Wait(unsigned char mask, long microseconds);
 };
 
+// The device model's own time, in microseconds, for the poll's time rules:
+// it moves only as the driver works the registers (a microsecond an access,
+// as on the cab's bus) and as it waits (as long as it asks), never with the
+// machine's load. The model's reply times and line pace, and the channel's
+// millisecond clock (the poll's budget, the give-up), run on it. Use()
+// puts the in-process model behind register hooks on this clock.
+struct ModelClock {
+    static long long nowUs;
+    // out: a hook that passes each byte on to Out (a test's own look at
+    // the commands); Out when none.
+    static void Use(reg_out_hook out = nullptr);
+    static long long Us() { return nowUs; }
+    static long long Ms() { return nowUs / 1000; }
+    static unsigned char In(unsigned short port);
+    static void Out(unsigned char value, unsigned short port);
+    static bool Wait(unsigned char mask, long microseconds);
+};
+
 // A clock that returns a scripted sequence of seconds, then repeats the last.
 struct ScriptedClock {
     static std::vector<time_t> values;

@@ -98,6 +98,56 @@ TEST_F(ChannelTest, TakeReadyTakesWhatHasComeAndWaitsOnlyWithinTheBudget)
     EXPECT_EQ(Bytes({3, 4}), Bytes(in, in + 2));
 }
 
+// The poll's wait for an owed reply ends at its give-up time when that
+// comes before the budget's end, and at the budget's end when that comes
+// first; bytes that are there are taken either way.
+TEST_F(ChannelTest, TakeUntilEndsAtItsTimeOrTheBudgetWhicheverComesFirst)
+{
+    FakeRegisters::Install(0x60);
+    FakeRegisters::toRead = {1, 2, 3};
+    FakeRegisters::readable = 1;
+    ManualClockMs::now = 1000;
+    cch_clock_ms = &ManualClockMs::Now;
+    ClockedWait::Use(1);
+    unsigned char in[3] = {};
+    cch_budget_start(50);
+    EXPECT_EQ(1u, cch_take_until(0, 3, in, 1020));
+    EXPECT_EQ(1020, ManualClockMs::now) << "given up before the budget's end";
+    EXPECT_FALSE(cch_budget_spent());
+    EXPECT_EQ(0u, cch_take_until(0, 2, in + 1, 5000));
+    EXPECT_EQ(1050, ManualClockMs::now) << "the budget's end first";
+    FakeRegisters::readable = 3;
+    EXPECT_EQ(2u, cch_take_until(0, 2, in + 1, 0)) << "bytes that are there, without a wait";
+    cch_budget_end();
+    EXPECT_EQ(Bytes({1, 2, 3}), Bytes(in, in + 3));
+}
+
+// The look for bytes nobody asked for: a byte waiting at once, or one that
+// comes during its one wait, is seen; none is taken.
+TEST_F(ChannelTest, QuietLooksAgainAfterOneWait)
+{
+    FakeRegisters::Install(0x60);
+    EXPECT_TRUE(cch_quiet(0, 174));
+    EXPECT_EQ(2, FakeRegisters::statusReads) << "a look, a wait, a look";
+    FakeRegisters::toRead = {0x5A};
+    EXPECT_FALSE(cch_quiet(0, 174));
+    FakeRegisters::readAt = 0;
+    FakeRegisters::readable = 0;
+    FakeRegisters::readyFrom = 0;
+    struct Arrives {
+        static bool Wait(unsigned char, long microseconds)
+        {
+            EXPECT_GE(microseconds, 174);
+            FakeRegisters::readable = 1;  // the byte comes during the wait
+            return true;
+        }
+    };
+    reg_install_hooks(&FakeRegisters::In, &FakeRegisters::Out, &Arrives::Wait);
+    ASSERT_EQ(0, mue_cch_init(0));
+    EXPECT_FALSE(cch_quiet(0, 174));
+    EXPECT_EQ(0, FakeRegisters::dataReads) << "the look takes nothing";
+}
+
 TEST_F(ChannelTest, StatusStuckReadyCostsNoDrain)
 {
     // No card: the status register reads 0xFF. A command costs its own

@@ -5,6 +5,7 @@
 #include "KeypadLine.h"
 #include "MueCommands.h"
 #include "PortTable.h"
+#include "Scenario.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,8 +69,14 @@ unsigned short SizeOf(unsigned short port)
 }
 
 // A value that tells port and word apart, with distinct high and low bytes.
+// Word 15 (of the 32-byte ports) 0xC12D in both values, as port 301's
+// configuration word reads back; set by a case, cleared for every case.
+bool word15LikeTheCheck = false;
+
 unsigned short Pattern(unsigned port, unsigned word)
 {
+    if (word == 15 && word15LikeTheCheck)
+        return 0xC12D;
     return static_cast<unsigned short>(((port & 0xFF) << 8) | (0x10 + word));
 }
 
@@ -89,6 +96,15 @@ protected:
         for (const MvbPort& entry : mvb_poll_ports)
             for (unsigned w = 0; w < entry.size / 2u; ++w)
                 Device().SetSinkWord(entry.port, w, Pattern(entry.port, w));
+        PublishWord15();
+    }
+    // With word15LikeTheCheck, word 15 of every port's data area is 0xC12D,
+    // past the end of a short port too (the reply carries all 32 bytes).
+    static void PublishWord15()
+    {
+        if (word15LikeTheCheck)
+            for (const MvbPort& entry : mvb_poll_ports)
+                Device().SetSinkWord(entry.port, 15, 0xC12D);
     }
     static void ClearBuffers(unsigned short value)
     {
@@ -243,6 +259,8 @@ const unsigned short kStart = 0x5A5A;  // what the buffers hold before a case
 // data taken after it show.
 unsigned short PatternB(unsigned port, unsigned word)
 {
+    if (word == 15 && word15LikeTheCheck)
+        return 0xC12D;
     return static_cast<unsigned short>(((port & 0xFF) << 8) | (0x40 + word));
 }
 
@@ -251,6 +269,9 @@ void PublishAllB()
     for (const MvbPort& entry : mvb_poll_ports)
         for (unsigned w = 0; w < entry.size / 2u; ++w)
             mue_sim::InProcessDevice().SetSinkWord(entry.port, w, PatternB(entry.port, w));
+    if (word15LikeTheCheck)
+        for (const MvbPort& entry : mvb_poll_ports)
+            mue_sim::InProcessDevice().SetSinkWord(entry.port, 15, 0xC12D);
 }
 
 // Where a buffer holds a word that is neither the start value nor one of
@@ -286,14 +307,17 @@ Bytes Command(unsigned char letter, unsigned short field)
 // The frames of one poll, sorted.
 struct PollFrames {
     std::vector<Bytes> all;
-    std::vector<unsigned short> reads;  // ports of the get-port-data commands, in order
+    std::vector<unsigned short> reads;  // ports of the get-port-data commands of sinks, in order
+    int readBacks = 0;                  // port 301's data read back
     int checks = 0;                     // configuration of port 301 read back
-    std::vector<unsigned short> proofPorts;
+    std::vector<unsigned short> proofPorts;  // the fresh addresses of the proofs and seals
     explicit PollFrames(const std::vector<Bytes>& frames) : all(frames)
     {
         for (const Bytes& f : frames) {
             const unsigned short field = f.size() >= 3 ? static_cast<unsigned short>(f[1] << 8 | f[2]) : 0;
-            if (f[0] == 'G')
+            if (f[0] == 'G' && field == 301)
+                ++readBacks;
+            else if (f[0] == 'G')
                 reads.push_back(field);
             else if (f[0] == 'I' && field == 301)
                 ++checks;
@@ -303,6 +327,24 @@ struct PollFrames {
     }
 };
 
+// Two fresh port addresses configured as 2-byte sinks and read back, from
+// frame `at` on: the echo of a proof or of a seal.
+void ExpectEcho(const PollFrames& frames, std::size_t at, const char* what)
+{
+    ASSERT_LE(at + 4, frames.all.size()) << what;
+    const unsigned short first = static_cast<unsigned short>(frames.all[at][1] << 8 | frames.all[at][2]);
+    const unsigned short second = static_cast<unsigned short>(frames.all[at + 2][1] << 8 | frames.all[at + 2][2]);
+    EXPECT_EQ(Command('H', first), frames.all[at]) << what;
+    EXPECT_EQ(Command('I', first), frames.all[at + 1]) << what;
+    EXPECT_EQ(Command('H', second), frames.all[at + 2]) << what;
+    EXPECT_EQ(Command('I', second), frames.all[at + 3]) << what;
+    EXPECT_NE(first, second) << what;
+    for (unsigned short port : {first, second}) {
+        EXPECT_NE(0, port) << what;
+        EXPECT_FALSE(mvb_is_table_port(port)) << what << ": " << port;
+    }
+}
+
 const char kOutOfStep[] = "MVB reply stream out of step: port data held until the device answers in step";
 const char kInStepAgain[] = "MVB reply stream in step again";
 const char kConfiguredAgain[] = "MVB device lost its configuration: configured again";
@@ -311,6 +353,7 @@ class PollTest : public PortTableTest {
 protected:
     void SetUp() override
     {
+        word15LikeTheCheck = false;
         PortTableTest::SetUp();
         MVB_Init_list();
         PublishAll();
@@ -326,7 +369,7 @@ protected:
     }
 };
 
-TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
+TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals)
 {
     Device().SetSinkWord(1020, 0, 0x1234);
     std::fill(DDU_301, DDU_301 + 16, 0);
@@ -339,25 +382,23 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
     Bytes write = {'P', 0x01, 0x2D, 0xA1, 0xB2};
     write.resize(33, 0);
     write.insert(write.end(), {0x01, 0x02});
-    ASSERT_GE(first.all.size(), 5u);
-    EXPECT_EQ(write, first.all[0]) << "port 301 first";
+    const std::size_t total = 4 + 2 + mvb_poll_read_count + 5;
+    ASSERT_EQ(total, first.all.size());
     // The proof: two port addresses the display does not use, each
-    // configured as a 2-byte sink and read back; then the check.
-    ASSERT_EQ(2u, first.proofPorts.size());
-    for (int i = 0; i < 2; ++i) {
-        const unsigned short port = first.proofPorts[i];
-        EXPECT_EQ(Command('H', port), first.all[1 + 2 * i]);
-        EXPECT_EQ(Command('I', port), first.all[2 + 2 * i]);
-        for (const MvbPort& entry : mvb_config_ports)
-            EXPECT_NE(entry.port, port);
-    }
-    EXPECT_NE(first.proofPorts[0], first.proofPorts[1]);
-    EXPECT_EQ(Command('I', 301), first.all[5]);
+    // configured as a 2-byte sink and read back; then port 301 put and read
+    // back, the list, and the seal: port 301's configuration read back and
+    // two fresh addresses more.
+    ExpectEcho(first, 0, "the proof");
+    EXPECT_EQ(write, first.all[4]) << "port 301 once the stream is proven";
+    EXPECT_EQ(Command('G', 301), first.all[5]) << "port 301 read back at once";
     ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
     for (int i = 0; i < mvb_poll_read_count; ++i)
         EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
-    EXPECT_EQ(Command('I', 301), first.all.back()) << "the reads end with a check";
-    EXPECT_EQ(1u + 4 + 1 + mvb_poll_read_count + 1, first.all.size());
+    EXPECT_EQ(Command('I', 301), first.all[total - 5]) << "the reads end with a seal";
+    ExpectEcho(first, total - 4, "the seal");
+    ASSERT_EQ(4u, first.proofPorts.size());
+    EXPECT_NE(first.proofPorts[0], first.proofPorts[2]) << "each echo of addresses of its own";
+    EXPECT_NE(first.proofPorts[1], first.proofPorts[3]);
 
     EXPECT_EQ(0x1234, FLG1_1020[0]);  // the first bus byte is the word's high byte
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
@@ -368,13 +409,16 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollReadsTheListAndChecksIt)
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
 
-    // In step: no proof, the list and its check.
+    // In step: no proof; port 301 first, read back, the list, the seal.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
+    ASSERT_EQ(total - 4, second.all.size());
     EXPECT_EQ(write, second.all[0]);
-    EXPECT_TRUE(second.proofPorts.empty());
+    EXPECT_EQ(1, second.readBacks);
     EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
     EXPECT_EQ(1, second.checks);
+    ExpectEcho(second, second.all.size() - 4, "the second seal");
+    EXPECT_NE(first.proofPorts[2], second.proofPorts[0]);
     EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
 }
 
@@ -538,7 +582,8 @@ TEST_P(ReplyStreamTest, EveryBufferHoldsItsOwnPortWhateverTheStreamDoes)
 const StreamCase kStreamCases[] = {
     {"StrayByteAfterAReply", StreamFault::Stray, 0, true},
     {"StrayByteAheadOfAReply", StreamFault::StrayAhead, 0, true},
-    {"ReplyTwoSecondsLate", StreamFault::Hold, 2000, false},
+    {"ReplyTwoHundredMsLate", StreamFault::Hold, 200, false},
+    {"ReplyTwoSecondsLate", StreamFault::Hold, 2000, true},
     {"ReplySixSecondsLate", StreamFault::Hold, 6000, true},
     {"ReplyEightSecondsLate", StreamFault::Hold, 8000, true},
     {"ReplyThirtySecondsLate", StreamFault::Hold, 30000, true},
@@ -597,84 +642,114 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 }
 
 // A device that answers every command late, on a clock that moves only as
-// it carries out commands: each poll lasts its budget and at most a proof
-// and a check more, writes port 301 first, and goes on where the last one
-// stopped; every port is read within a few polls.
+// it carries out commands: each poll lasts its budget and at most a seal
+// more, takes the reply still owed first, proves the stream in the first
+// poll, then puts port 301 before anything else (unless the poll before
+// it could only put it, and read nothing after it), and goes on where the
+// last one stopped; every port is read within a few polls.
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
-    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 60}};
+    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 110}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
         Device().ClearFrames();
         CommandClock::Use(c.costMs);
-        int polls = 0;
+        int polls = 0, withoutPut = 0;
+        bool readAfterPut = true;
         while (!AllHold(&Pattern) && polls < 200) {
             const long long start = CommandClock::Now();
             keypad_.Press({0x31});
             EXPECT_EQ("", Poll()) << c.costMs;
             ++polls;
             EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6 * c.costMs) << c.costMs;
-            const std::vector<Bytes> frames = TakeFrames();
-            ASSERT_FALSE(frames.empty());
-            EXPECT_EQ('P', frames[0][0]) << c.costMs << ": port 301 first in every poll";
+            const PollFrames frames(TakeFrames());
+            const std::size_t proof = polls == 1 ? 4 : 0;
+            ASSERT_LT(proof, frames.all.size());
+            if (readAfterPut) {
+                EXPECT_EQ('P', frames.all[proof][0]) << c.costMs << ": port 301 first, after the proof";
+                EXPECT_EQ(1, frames.readBacks) << c.costMs;
+            } else {
+                EXPECT_EQ(0, frames.readBacks) << c.costMs << ": the poll after a put alone reads on";
+                ++withoutPut;
+            }
+            // A read or a seal after the poll's last put.
+            for (auto f = frames.all.rbegin(); f != frames.all.rend(); ++f) {
+                const bool put = (*f)[0] == 'P', readBack = (*f)[0] == 'G' && *f == Command('G', 301);
+                if (put || ((*f)[0] == 'G' && !readBack) || *f == Command('I', 301)) {
+                    readAfterPut = !put;
+                    break;
+                }
+            }
             EXPECT_EQ(0x31, TakeKeySelected()) << c.costMs;  // the keypad is read in every poll
         }
         EXPECT_TRUE(AllHold(&Pattern)) << c.costMs;
         EXPECT_LE(polls, c.mostPolls) << c.costMs;
-        std::printf("each command %lld ms late: every port read in %d polls\n", c.costMs, polls);
+        EXPECT_LE(withoutPut, 1) << c.costMs;
+        std::printf("each command %lld ms late: every port read in %d polls, %d of them without port 301\n",
+                    c.costMs, polls, withoutPut);
     }
 }
 
-// The device model answering late on the real clock: a poll holds the
-// caller for about its budget whatever the delay; a reply later than the
-// budget is taken by a later poll, in step, with no line.
+// The device model answering late, on its own clock: a poll holds the
+// caller for its budget at most (and the few commands under way then)
+// whatever the delay. A reply later than the budget but within the give-up
+// time is taken by a later poll, in step, with no line; one later than that
+// is given up, and no buffer ever takes another port's data.
 TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
 {
+    ModelClock::Use();
     Poll();
     TakeFrames();
-    const struct { unsigned delayMs; int seconds; } cases[] = {{10, 20}, {2000, 5}};
+    const struct { unsigned delayMs; bool givenUp; } cases[] = {{10, false}, {250, false}, {2000, true}};
     for (const auto& c : cases) {
         Device().faults.replyDelayMs = c.delayMs;
         PublishAllB();
         const MvbPort& next = mvb_poll_ports[mvb_poll_next_read];
-        const auto begun = std::chrono::steady_clock::now();
+        const long long begun = ModelClock::Ms();
         long long longest = 0;
         std::string lines;
-        while (!AllHold(&PatternB) && std::chrono::steady_clock::now() - begun < std::chrono::seconds(c.seconds)) {
-            // The poll's own time: without what the test program waited
-            // for a processor meanwhile.
-            const double waited = testsupport::WaitedForAProcessorMs({::getpid()});
-            const auto start = std::chrono::steady_clock::now();
+        while (!AllHold(&PatternB) && ModelClock::Ms() - begun < 5000) {
+            const long long start = ModelClock::Us();
             lines += Poll();
-            const long long wall =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-            longest = std::max<long long>(
-                longest, wall - static_cast<long long>(testsupport::WaitedForAProcessorMs({::getpid()}) - waited));
+            longest = std::max(longest, ModelClock::Us() - start);
             ASSERT_EQ("", ForeignWord()) << c.delayMs;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ModelClock::nowUs = start + 100000;
         }
-        EXPECT_EQ("", lines) << c.delayMs;
-        // Each reply 2 s late: the next port and the check after it in 5 s.
-        EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
-        if (c.delayMs < 100) {
+        if (c.givenUp) {
+            EXPECT_NE(std::string::npos, lines.find(kOutOfStep)) << c.delayMs;
+            EXPECT_EQ(PatternB(next.port, 0) == next.buffer[0], false) << c.delayMs << ": nothing taken";
+        } else {
+            EXPECT_EQ("", lines) << c.delayMs;
+            // Each reply 250 ms late: the next port and the seal after it
+            // within 5 s.
+            EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
+        }
+        if (c.delayMs < mvb_poll_budget_ms) {
             EXPECT_TRUE(AllHold(&PatternB)) << c.delayMs;
         }
-        EXPECT_LT(longest, mvb_poll_budget_ms + testsupport::Scaled(100)) << c.delayMs;
-        std::printf("replies %u ms late: the longest poll %lld ms\n", c.delayMs, longest);
+        EXPECT_LE(longest, (mvb_poll_budget_ms + 2) * 1000) << c.delayMs;
+        std::printf("replies %u ms late: the longest poll %.1f ms on the model's clock\n", c.delayMs,
+                    static_cast<double>(longest) / 1000);
         Device().faults.replyDelayMs = 0;
         PublishAll();
-        for (int poll = 0; poll < 100 && !AllHold(&Pattern); ++poll)
-            Poll();
-        ASSERT_TRUE(AllHold(&Pattern)) << c.delayMs;
+        for (int poll = 0; poll < 100 && !AllHold(&Pattern); ++poll) {
+            lines = Poll();
+            ModelClock::nowUs += 100000;
+        }
+        ASSERT_TRUE(AllHold(&Pattern)) << c.delayMs << lines;
     }
 }
 
 // A device that has lost its configuration (restarted behind the link)
-// answers the check with another word: after a proof it is configured
-// again as at start, over as many polls as the budget needs, and read.
+// answers the seal with another word for port 301's configuration: after
+// two such seals, each proven in step, it is configured again as at start,
+// over as many polls as the budget needs, and read. Port 301 is configured
+// with the words the display sends, never zeros.
 TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
 {
+    const unsigned short settings[16] = {0x0001, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
+    std::copy(settings, settings + 16, DDU_301);
     Poll();
     Device().Reset();
     PublishAllB();
@@ -692,10 +767,20 @@ TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
     EXPECT_GT(polls, 4096 / 52) << "the port reset alone takes that many polls";
     EXPECT_EQ(1u, testsupport::CountOf(lines, kConfiguredAgain)) << lines;
     EXPECT_NE(std::string::npos, lines.find("MVB Initialized")) << lines;
-    EXPECT_NE(std::string::npos, lines.find(kInStepAgain)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find(kOutOfStep)) << "the seals were in step all along:\n" << lines;
     for (const MvbPort& entry : mvb_config_ports)
         EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
     EXPECT_EQ(0xD099, Device().DeviceConfig());
+    Bytes put = Command('P', 301);
+    for (unsigned short word : settings)
+        put.insert(put.end(), {static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word & 0xFF)});
+    int puts = 0;
+    for (const Bytes& frame : TakeFrames())
+        if (frame[0] == 'P' && frame[1] == 0x01 && frame[2] == 0x2D) {
+            EXPECT_EQ(put, frame) << "port 301 put with other words";
+            ++puts;
+        }
+    EXPECT_GE(puts, 4) << "the configuration's two and the polls' before and after it";
 }
 
 // A device that after each command takes no bytes for 2 ms: nearly every
@@ -724,6 +809,328 @@ TEST_F(PollTest, DeviceSlowToTakeBytesIsConfiguredOverManyPolls)
     EXPECT_EQ(0xD099, Device().DeviceConfig());
     std::printf("a device busy 2 ms after each command: configured and read again in %d polls\n", polls);
 }
+
+// The seal's last reply sent twice: armed as the driver writes the last
+// byte of the seal's second fresh address read.
+struct SealSentTwice {
+    static Bytes command;
+    static std::size_t length;
+    static int echoes;  // fresh addresses read back since port 301's configuration
+    static bool on;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data) {
+            if (command.empty())
+                length = mue_sim::CommandLength(value);
+            if (length > 0)
+                command.push_back(value);
+            if (command.size() == 3 && command[0] == 'I') {
+                const unsigned address = static_cast<unsigned>(command[1] << 8 | command[2]);
+                echoes = address == 301 ? 0 : echoes + 1;
+                if (echoes == 2 && on) {
+                    mue_sim::InProcessDevice().faults.twiceOnce = true;
+                    on = false;
+                }
+            }
+            if (command.size() == length)
+                command.clear();
+        }
+        ModelClock::Out(value, port);
+    }
+};
+Bytes SealSentTwice::command;
+std::size_t SealSentTwice::length = 0;
+int SealSentTwice::echoes = 0;
+bool SealSentTwice::on = false;
+
+// A byte that follows the seal's reply, right where it belongs and with the
+// echo of its addresses, within two byte times: the data it seals are not
+// taken, the stream is out of step, and the next polls take them in step.
+TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
+{
+    SealSentTwice::command.clear();
+    SealSentTwice::on = false;
+    ModelClock::Use(&SealSentTwice::Out);
+    EXPECT_EQ("", Poll());
+    ASSERT_TRUE(AllHold(&Pattern));
+    PublishAllB();
+    SealSentTwice::on = true;
+    const std::string lines = Poll();
+    EXPECT_FALSE(SealSentTwice::on || Device().faults.twiceOnce) << "the seal's last reply was sent twice";
+    EXPECT_TRUE(AllHold(&Pattern)) << "the data of the seal with a byte after it were taken";
+    EXPECT_EQ(std::string(kOutOfStep) + "\n", lines);
+    std::string later;
+    for (int poll = 0; poll < 5 && !AllHold(&PatternB); ++poll) {
+        ModelClock::nowUs += 100000;
+        later += Poll();
+    }
+    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_EQ(std::string(kInStepAgain) + "\n", later);
+}
+
+// The words port 301 carries in these runs: inching requested at 0.6 km/h,
+// six wheel diameters, a locomotive number.
+const unsigned short kPort301[16] = {0x0001, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
+
+bool Port301AsPut()
+{
+    for (unsigned w = 0; w < 16; ++w)
+        if (mue_sim::InProcessDevice().PortWord(301, w) != DDU_301[w])
+            return false;
+    return true;
+}
+
+// One byte of the next put of port 301 changed on its way to the device
+// (bits flipped on the line): the stream stays in step, only what the
+// device holds differs.
+struct PutChanged {
+    static bool on;
+    static std::size_t at;  // bytes of the put of port 301 being written; 0: none
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data) {
+            if (at == 0 && value == 'P')
+                at = 1;
+            else if (at > 0 && ++at == 35)
+                at = 0;
+            if (on && at == 6) {  // word 1's low byte
+                value ^= 0x5A;
+                on = false;
+            }
+        }
+        ModelClock::Out(value, port);
+    }
+};
+bool PutChanged::on = false;
+std::size_t PutChanged::at = 0;
+
+// Port 301 read back unlike the put: put again at once, in the same poll,
+// once a proof has shown the stream in step; the data go on.
+TEST_F(PollTest, PortThreeHundredOneTakenWrongIsPutAgainAtOnce)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    PutChanged::on = false;
+    PutChanged::at = 0;
+    ModelClock::Use(&PutChanged::Out);
+    EXPECT_EQ("", Poll());
+    ASSERT_TRUE(Port301AsPut());
+    TakeFrames();
+    PutChanged::on = true;
+    PublishAllB();
+    const std::string lines = Poll();
+    EXPECT_FALSE(PutChanged::on);
+    EXPECT_TRUE(Port301AsPut()) << "port 301 as the device holds it, after the poll";
+    EXPECT_EQ(std::string(kOutOfStep) + "\n" + kInStepAgain + "\n", lines);
+    const PollFrames frames(TakeFrames());
+    EXPECT_EQ(2, frames.readBacks) << "put, read back, a proof, put and read back again";
+    EXPECT_EQ(2u + 2, frames.proofPorts.size()) << "a proof and the seal";
+    EXPECT_TRUE(AllHold(&PatternB)) << "the list read in the same poll";
+}
+
+// When each put of port 301 began, on the model's clock.
+struct PutTimes {
+    static std::vector<long long> us;
+    static std::size_t pending;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data) {
+            if (pending == 0) {
+                pending = mue_sim::CommandLength(value);
+                if (value == 'P')
+                    us.push_back(ModelClock::Us());
+            }
+            if (pending > 0)
+                --pending;
+        }
+        ModelClock::Out(value, port);
+    }
+};
+std::vector<long long> PutTimes::us;
+std::size_t PutTimes::pending = 0;
+
+// The last byte of a read lost on the way to the device: its reply never
+// comes, nothing else is sent until it is given up (not even port 301),
+// then the clean-up's zero bytes complete the read the device waits on and
+// a proof follows. Port 301 misses about half a second.
+TEST_F(PollTest, ALostCommandByteCostsPortThreeHundredOneAboutHalfASecond)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    PutTimes::us.clear();
+    PutTimes::pending = 0;
+    ModelClock::Use(&PutTimes::Out);
+    std::string lines = Poll();
+    ASSERT_TRUE(mvbsim::ApplyFault("lose@1215", Device().faults));
+    PublishAllB();
+    TakeFrames();
+    for (int poll = 0; poll < 20 && !AllHold(&PatternB); ++poll) {
+        ModelClock::nowUs += 100000;
+        lines += Poll();
+        ASSERT_EQ("", ForeignWord()) << poll;
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << lines;
+    EXPECT_EQ(kTimeoutLine + kOutOfStep + "\n" + kInStepAgain + "\n", lines);
+    // What the device carried out after the read of 1215 that lost its last
+    // byte: that read, completed by the clean-up's first zero byte, then the
+    // proof; nothing between.
+    const std::vector<Bytes> frames = TakeFrames();
+    const auto completed = std::find(frames.begin(), frames.end(), Command('G', 0x0400));
+    ASSERT_NE(frames.end(), completed) << "the read completed by the clean-up";
+    ASSERT_LT(completed + 1, frames.end());
+    EXPECT_EQ('H', (*(completed + 1))[0]) << "the proof right after it";
+    long long longest = 0;
+    for (std::size_t i = 1; i < PutTimes::us.size(); ++i)
+        longest = std::max(longest, PutTimes::us[i] - PutTimes::us[i - 1]);
+    EXPECT_LE(longest, 500000) << "port 301 missed";
+    EXPECT_GE(longest, 1000ll * mvb_reply_give_up_ms) << "port 301 went out while the reply was owed";
+    std::printf("a lost command byte: port 301 put %.0f ms after the put before it\n",
+                static_cast<double>(longest) / 1000);
+}
+
+// --- the cab's way, as a serial line brings the replies ---
+
+// The registers of the cab's way to the device played on the model's own
+// clock: the model's reply bytes one at a time, one byte time (87 us at
+// 115200 baud) after the one before was taken, each in the data register
+// with the status register's bit 0 set until it is taken; or each reply
+// whole at once. Whenever the driver begins a command, no buffer may hold a
+// word not its own port's.
+struct SerialLine {
+    static std::size_t pending;  // bytes of the command being written
+    static std::string foreign;  // the first buffer seen holding another port's word
+    static void Install(unsigned byteUs)
+    {
+        pending = 0;
+        foreign.clear();
+        ModelClock::Use(&Out);
+        mue_sim::InProcessDevice().faults.paceUs = byteUs;
+    }
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data) {
+            if (pending == 0) {
+                pending = mue_sim::CommandLength(value);
+                if (pending > 0 && foreign.empty())
+                    foreign = ForeignWord();
+            }
+            if (pending > 0)
+                --pending;
+        }
+        ModelClock::Out(value, port);
+    }
+};
+std::size_t SerialLine::pending = 0;
+std::string SerialLine::foreign;
+
+// Faults of the device, mvbsim's names, armed together at each event.
+struct LineFault {
+    const char* name;
+    const char* faults;         // blank-separated
+    bool wordsLikeTheCheck;     // word 15 of every 32-byte port 0xC12D, as port 301's configuration reads
+    bool strikesThePut;         // a byte of the put of port 301 is lost
+    bool outOfStep;             // the stream goes out of step (the lines say so)
+    unsigned byteUs;            // the line: 87 us a byte; 0: each reply whole at once (the list in one poll)
+    int inARow = 1;             // replies the faults strike one after the other at each event
+};
+
+class SerialLineTest : public PollTest, public ::testing::WithParamInterface<LineFault> {};
+
+// Three events of each fault on a line of 87 us a byte, the list read over
+// several polls (or with replies at once, the list and its seal in one
+// poll): no buffer ever takes a word of another port, none loses
+// its words, port 301 is never configured again nor carries zeros (or, a
+// byte of its put lost, carries DDU_301 again as soon as the stream is
+// proven), and every buffer takes its port's new words soon after.
+TEST_P(SerialLineTest, NoWordOfAnotherPortIsEverTaken)
+{
+    const LineFault& c = GetParam();
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    word15LikeTheCheck = c.wordsLikeTheCheck;
+    PublishAll();
+    SerialLine::Install(c.byteUs);
+    std::string lines;
+    long long longestUs = 0;
+    int polls = 0, wrongPort301Polls = 0, mostWrongPort301Polls = 0;
+    const auto poll = [&] {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        longestUs = std::max(longestUs, ModelClock::Us() - start);
+        ++polls;
+        ModelClock::nowUs = std::max(ModelClock::nowUs, start + 100000);
+        wrongPort301Polls = Port301AsPut() ? 0 : wrongPort301Polls + 1;
+        mostWrongPort301Polls = std::max(mostWrongPort301Polls, wrongPort301Polls);
+    };
+    for (int i = 0; i < 20 && !AllHold(&Pattern); ++i)
+        poll();
+    ASSERT_TRUE(AllHold(&Pattern)) << "the list read\n" << lines;
+    const int pollsForTheList = polls;
+    std::vector<int> recovered;
+    const auto arm = [&c] {
+        std::istringstream names(c.faults);
+        for (std::string name; names >> name;)
+            ASSERT_TRUE(mvbsim::ApplyFault(name, Device().faults)) << name;
+    };
+    for (int event = 0; event < 3; ++event) {
+        arm();
+        event % 2 ? PublishAll() : PublishAllB();
+        unsigned short (*const now)(unsigned, unsigned) = event % 2 ? &Pattern : &PatternB;
+        int after = 0, struck = 1;
+        for (; after < 400 && !(AllHold(now) && !Device().faults.OnceArmed()); ++after) {
+            poll();
+            if (!Device().faults.OnceArmed() && struck < c.inARow) {
+                arm();
+                ++struck;
+            }
+            ASSERT_EQ("", SerialLine::foreign) << c.name << ", event " << event << "\n" << lines;
+            ASSERT_EQ("", ForeignWord()) << c.name << ", event " << event << "\n" << lines;
+            if (!c.strikesThePut) {
+                ASSERT_TRUE(Port301AsPut()) << c.name << ", event " << event << ": port 301 not as put";
+            }
+        }
+        EXPECT_FALSE(Device().faults.OnceArmed()) << c.name << ", event " << event << ": the fault never struck";
+        EXPECT_TRUE(AllHold(now)) << c.name << ", event " << event << ": the new words never came\n" << lines;
+        recovered.push_back(after);
+    }
+    EXPECT_EQ(std::string::npos, lines.find(kConfiguredAgain)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("configured")) << lines;
+    EXPECT_EQ(c.outOfStep, lines.find(kOutOfStep) != std::string::npos) << lines;
+    EXPECT_EQ(testsupport::CountOf(lines, kOutOfStep), testsupport::CountOf(lines, kInStepAgain)) << lines;
+    // A lost command byte costs port 301 (and the data) until its reply is
+    // given up, and the poll that ends in.
+    EXPECT_LE(mostWrongPort301Polls, mvb_reply_give_up_ms / 100 + 2) << c.name;
+    EXPECT_LE(longestUs, (mvb_poll_budget_ms + 5) * 1000) << c.name;
+    std::printf("%s: the list in %d polls; after each event every buffer new in %d, %d and %d polls; port 301 "
+                "not as put for %d polls at most; the longest poll %.1f ms on the model's clock\n",
+                c.name, pollsForTheList, recovered[0], recovered[1], recovered[2], mostWrongPort301Polls,
+                static_cast<double>(longestUs) / 1000);
+}
+
+const LineFault kLineFaults[] = {
+    // Every reply's last two bytes 10 ms behind the rest, and two stray
+    // bytes ahead of one reply to a read of 1215: the list read one reply
+    // shifted, the surplus never waiting when a command goes out.
+    {"StrayBytesAheadOfAReplyWhileRepliesTrail", "trailing:10 stray-before:C12D@1215", false, false, true, 87},
+    {"TheSameWithDataWordsLikeTheCheck", "trailing:10 stray-before:C12D@1215", true, false, true, 87},
+    {"ReplyLastBytesTrailing", "trail:10@1215", false, false, false, 87},
+    {"ReplySentTwice", "twice@3300", false, false, true, 87},
+    {"StrayByteAfterAReply", "stray@1020", false, false, true, 87},
+    {"ReadsLastByteLost", "lose@1215", false, false, true, 87},
+    {"PutsByteLost", "lose:3@P301", false, true, true, 87},
+    // Three checks in a row with a stray byte (or a proof's look-alike)
+    // ahead: out of step each time, never a lost configuration.
+    {"StrayByteAheadOfThreeChecks", "stray-before:C1@I301", false, false, true, 87, 3},
+    {"ProofLookAlikeAheadOfThreeChecks", "stray-before:echo@I301", false, false, true, 87, 3},
+    // Replies whole at once but their last four bytes a millisecond behind,
+    // four stray bytes ahead of the second last read of the list: the last
+    // read shifted, the surplus never waiting when a command goes out, and
+    // its word 15 (0xC12D) where port 301's configuration belongs in the
+    // reply of the seal that ends the list.
+    {"FourStrayBytesWhileFourTrailWithDataWordsLikeTheCheck", "trailing:1:4 stray-before:A5A5A5A5@1715", true, false,
+     true, 0},
+    {"ReplySentTwiceAtOnce", "twice@1715", false, false, true, 0},
+    {"ReadsLastByteLostAtOnce", "lose@1215", false, false, true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Poll, SerialLineTest, ::testing::ValuesIn(kLineFaults), testsupport::CaseName());
 
 }  // namespace
 

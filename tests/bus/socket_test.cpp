@@ -147,23 +147,28 @@ TEST_F(SocketTest, StartUpAndOneSecondOfPollsAgainstMvbsim)
     ASSERT_GT(frames.size(), expected.size());
     ASSERT_EQ(expected, std::vector<std::string>(frames.begin(), frames.begin() + expected.size()));
 
-    // Then whole polls: the write of 301, in the first poll the proof and
-    // its check, the 107 reads in poll order and their check.
+    // Then whole polls: in the first the proof (two fresh port addresses
+    // configured and read back); in each the write of 301 and its read-back,
+    // the 107 reads in poll order and their seal (port 301's configuration
+    // read back, two fresh addresses more).
     Bytes write = Word('P', 301);
     write.resize(35, 0);
     write[3 + 4] = 0x0B;
     write[3 + 5] = 0xB8;
+    const auto echo = [&frames](std::size_t& at, const char* what) {
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(i % 2 ? "49" : "48", frames[at++].substr(0, 2)) << what;
+    };
     std::size_t at = expected.size(), polls = 0;
-    while (at < frames.size() && frames.size() - at >= 109) {
+    while (at < frames.size() && frames.size() - at >= 114) {
+        if (polls == 0)
+            echo(at, "the proof");
         ASSERT_EQ(Hex(write), frames[at++]) << "poll " << polls;
-        if (polls == 0) {
-            for (int i = 0; i < 4; ++i)
-                ASSERT_EQ(i % 2 ? "49" : "48", frames[at++].substr(0, 2)) << "the proof";
-            ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "the proof's check";
-        }
+        ASSERT_EQ(Hex(Word('G', 301)), frames[at++]) << "port 301 read back, poll " << polls;
         for (int i = 0; i < mvb_poll_read_count; ++i)
             ASSERT_EQ(Hex(Word('G', mvb_poll_ports[i].port)), frames[at++]) << "poll " << polls;
         ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "poll " << polls;
+        echo(at, "the seal");
         ++polls;
     }
     EXPECT_EQ(frames.size(), at) << "whole polls only";
@@ -200,7 +205,8 @@ TEST_F(SocketTest, InjectedFaultsFailTheDeviceCheck)
 TEST_F(SocketTest, ClosedLinkIsOpenedAgainAndConfiguredAtTheNextRetry)
 {
     const unsigned long startUp = 3 + 4096 + 240 + 1 + 240;
-    const unsigned long firstPoll = 1 + 4 + 1 + 107 + 1;  // port 301, the proof, the check, the list, the check
+    // The proof, port 301 and its read-back, the list, its seal.
+    const unsigned long firstPoll = 4 + 1 + 1 + 107 + 5;
     StartSimulator("0 port 3300 0 0x7788\n", {"--close-after", std::to_string(startUp + firstPoll)});
     OffsetClockMs::Use();
     testing::internal::CaptureStdout();
@@ -267,7 +273,8 @@ TEST_F(SocketTest, LinkAbsentAtStartIsOpenedWhenTheDeviceComes)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the poll's period
     }
     const std::string opened = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open again: device configured again")) << opened;
+    EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open: device configured\n")) << opened;
+    EXPECT_EQ(0u, testsupport::CountOf(opened, "again")) << "a link never open before: " << opened;
     EXPECT_EQ(0x7788, ZBV1_3300[0]) << opened;
     const std::vector<std::string> frames = StopSimulator();
     EXPECT_EQ(1u, std::count(frames.begin(), frames.end(), "43 D0 99"));

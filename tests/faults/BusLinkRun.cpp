@@ -31,7 +31,7 @@ std::string WheelFile(int diameter)
 const char kLookUp[] =
     "\"F0107P2\",\"SS07 : BUR_2\",\"Auxiliary converter 2 out of service\",\"BUR 2 output over-current.\"\n";
 
-std::string Markers(unsigned short inching)
+std::string Markers(unsigned short inching, bool word15LikeTheCheck)
 {
     std::ostringstream scenario;
     std::set<unsigned short> done;
@@ -52,6 +52,8 @@ std::string Markers(unsigned short inching)
                 value = 0;
             scenario << "0 port " << entry.port << " " << w << " " << value << "\n";
         }
+        if (word15LikeTheCheck)
+            scenario << "0 port " << entry.port << " 15 0xC12D\n";
     }
     return scenario.str();
 }
@@ -161,6 +163,42 @@ bool BusLinkRun::InchingRequestSetBetween(unsigned long from, unsigned long to) 
     return false;
 }
 
+unsigned long BusLinkRun::Port301WrongForMs(unsigned long fromMs, unsigned long endMs) const
+{
+    unsigned words[16] = {};
+    const auto wrong = [&words] {
+        if (words[0] & ~1u || words[1] != 6)
+            return true;
+        for (int w = 2; w < 16; ++w)
+            if (words[w] != 0)
+                return true;
+        return false;
+    };
+    unsigned long longest = 0, since = fromMs;
+    bool was = false, counting = false;
+    for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read(Out("port301.log")))) {
+        if (change.ms >= fromMs && !counting) {
+            counting = true;
+            was = wrong();  // as the words stood at fromMs
+        }
+        if (change.word < 16)
+            words[change.word] = change.after;
+        if (!counting)
+            continue;
+        const bool now = wrong();
+        if (now && !was)
+            since = change.ms;
+        if (!now && was)
+            longest = std::max(longest, change.ms - since);
+        was = now;
+    }
+    if (!counting)
+        was = wrong();
+    if (was)
+        longest = std::max(longest, endMs > since ? endMs - since : 0);
+    return longest;
+}
+
 void BusLinkRun::ToTheInchingScreen(unsigned long inchingOff)
 {
     Write({kLeft, kLeft, kLeft, kLeft, kLeft});
@@ -184,10 +222,11 @@ void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned l
     EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
 }
 
-std::string BusLinkRun::InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn)
+std::string BusLinkRun::InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn,
+                                        bool word15LikeTheCheck)
 {
     std::ostringstream scenario;
-    scenario << Markers(0x4000) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n" << fault
+    scenario << Markers(0x4000, word15LikeTheCheck) << inchingOff << " port 1215 0 0\n" << inchingOff << " port 1715 0 0\n" << fault
              << inchingOn << " port 1215 0 0x4000\n";
     for (int w = 2; w <= 7; ++w)
         scenario << inchingOn << " port 300 " << w << " 1060\n";
@@ -284,7 +323,7 @@ std::size_t PortReads(const Poll& poll)
 {
     std::size_t reads = 0;
     for (const TimedFrame& frame : poll)
-        reads += Starts(frame.frame, "47 ");
+        reads += Starts(frame.frame, "47 ") && !Starts(frame.frame, "47 01 2D");
     return reads;
 }
 

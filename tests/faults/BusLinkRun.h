@@ -41,8 +41,10 @@ extern const char kLookUp[];
 // (bit 15 alone: wheel diameters valid, words 2-7 the stored 1050), 1215 and
 // 1715 (bit 14 is the inching enable, `inching`), 1804 (the fault code, 0).
 // Another port's word 0 in 1215's buffer would send the inching request;
-// another port's data in 300's would rewrite the wheel-diameter file.
-std::string Markers(unsigned short inching);
+// another port's data in 300's would rewrite the wheel-diameter file. With
+// word15LikeTheCheck word 15 of every port's data area (past the end of a
+// short port too) is 0xC12D, port 301's configuration word.
+std::string Markers(unsigned short inching, bool word15LikeTheCheck = false);
 
 // One change of port 301 word 0 in mvbsim's log: when (scenario ms) and the
 // new value.
@@ -91,6 +93,11 @@ protected:
     // Port 301 word 0 bit 0 (the inching request) at a scenario time.
     bool InchingRequestAt(unsigned long ms) const;
     bool InchingRequestSetBetween(unsigned long from, unsigned long to) const;
+    // The longest time from `fromMs` on (scenario time) that port 301 carried
+    // words other than the inching screen's (word 0: bit 0 alone, the
+    // request; word 1: 6, the speed 0.6 km/h; words 2-15: 0), by mvbsim's
+    // log; still so at its end: until `endMs`.
+    unsigned long Port301WrongForMs(unsigned long fromMs, unsigned long endMs) const;
 
     // Five lefts in one write to the inching screen, where inching is
     // allowed: the request goes out before the scenario forbids it at
@@ -104,7 +111,8 @@ protected:
     // marker words with inching allowed, not allowed from inchingOff, the
     // fault's lines, allowed again at inchingOn with new wheel diameters
     // (1060) on port 300.
-    static std::string InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn);
+    static std::string InchingScenario(unsigned long inchingOff, const std::string& fault, unsigned long inchingOn,
+                                       bool word15LikeTheCheck = false);
     // From the display's first poll: to the inching screen, then nothing of
     // another port's data until inchingOn (both above).
     void InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn);
@@ -142,11 +150,11 @@ typedef std::vector<TimedFrame> Poll;
 // The frames mvbsim received, split into the polls (each begins with the
 // put of port 301) after the start-up, which ends with the last
 // configuration of a table port before the first port read (the driver's
-// checks of the reply stream configure addresses outside the table in the
-// polls too). The link's lines are left out.
+// proofs and seals of the reply stream configure addresses outside the
+// table in the polls too). The link's lines are left out.
 std::vector<Poll> Polls(const std::vector<TimedFrame>& frames);
 
-// The port reads ("47 ..") of a poll.
+// The reads of polled ports ("47 .." but port 301's read-back) of a poll.
 std::size_t PortReads(const Poll& poll);
 
 // A steady-clock time as the frames record gives it.

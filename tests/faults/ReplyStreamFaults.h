@@ -4,32 +4,84 @@
 #ifndef CABDISPLAY_TESTS_FAULTS_REPLYSTREAMFAULTS_H
 #define CABDISPLAY_TESTS_FAULTS_REPLYSTREAMFAULTS_H
 
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace replystream {
 
 struct StreamFault {
     const char* name;
-    const char* event;      // scenario event at the fault's time, after "<ms> " ("": none)
-    const char* simFault;   // mvbsim's --fault ("": none)
-    unsigned long lateMs;   // how long the device keeps replies back
-    bool reopens;           // the link is opened (again) after the fault
+    // Scenario events at the fault's time, after "<ms> ", ';' between them;
+    // "+MS " ahead of one puts it that much later ("": none).
+    const char* events;
+    const char* simFault;      // mvbsim's --fault ("": none)
+    unsigned long lateMs;      // how long the device keeps replies back
+    bool reopens;              // the link is opened (again) after the fault
     unsigned long simAfterMs;  // mvbsim starts this long after the display: no link meanwhile
+    unsigned paceUs;           // mvbsim's --pace-us: reply bytes one at a time (0: each reply at once)
+    bool word15LikeTheCheck;   // word 15 of every port's data area 0xC12D (port 301's configuration word)
+    bool strikesThePut;        // a byte of a put of port 301 is lost
+    const char* says;          // a line the display prints for it ("": none)
 };
 
-// The late replies are those to a read of port 1020, the fifth of a poll,
-// with reads before and after it in the same poll; one is the next reply
-// whatever its command.
+// The late reply is one to a read of port 1020, the fifth of a poll, with
+// reads before and after it in the same poll. The faults of a line of 87 us
+// a byte (115200 baud) strike the last reads of the list (1715, 1215), the
+// read of 3300, port 301's put and the seal's read of port 301's
+// configuration (@I301).
+const char kOutOfStep[] = "MVB reply stream out of step";
+
 const StreamFault kStreamFaults[] = {
-    {"ReplyTwoSecondsLate", "late 2000 1020", "", 2000, false, 0},
-    {"ReplySixSecondsLate", "late 6000 1020", "", 6000, false, 0},
-    {"ReplyEightSecondsLate", "late 8000 1020", "", 8000, false, 0},
-    {"ReplyThirtySecondsLate", "late 30000 1020", "", 30000, false, 0},
-    {"NextReplySixSecondsLate", "late 6000", "", 6000, false, 0},
-    {"ReplyInTwoParts", "split 20", "", 20, false, 0},
-    {"StrayByteAfterAReply", "stray", "", 0, false, 0},
-    {"LinkClosedMidReply", "close-mid-reply", "", 0, true, 0},
-    {"DeviceForgetsItsConfigurationOnReopen", "close", "forget-on-reopen", 0, true, 0},
-    {"LinkAbsentForTheFirstTenSeconds", "", "", 0, true, 10000},
+    {"ReplyAFewGiveUpTimesLate", "late 1000 1020", "", 1000, false, 0, 0, false, false, kOutOfStep},
+    {"ReplyInTwoParts", "split 20", "", 20, false, 0, 0, false, false, ""},
+    {"StrayByteAfterAReply", "stray", "", 0, false, 0, 0, false, false, kOutOfStep},
+    {"LinkClosedMidReply", "close-mid-reply", "", 0, true, 0, 0, false, false, "MVB link lost: opened again every 5 s"},
+    {"DeviceForgetsItsConfigurationOnReopen", "close", "forget-on-reopen", 0, true, 0, 0, false, false,
+     "MVB link open again: device configured again"},
+    {"LinkAbsentForTheFirstThreeSeconds", "", "", 0, true, 3000, 0, false, false, "MVB link open: device configured"},
+    {"PacedStrayBytesAheadOfAReplyWithItsLastBytesTrailing", "fault trail:10@1215;fault stray-before:C12D@1215", "",
+     0, false, 0, 87, false, false, kOutOfStep},
+    {"PacedReplySentTwice", "fault twice@3300", "", 0, false, 0, 87, false, false, kOutOfStep},
+    {"PacedDataWordsLikeTheCheck", "fault trail:10:4@1715;fault stray-before:A5A5A5A5@1715", "", 0, false, 0, 87,
+     true, false, kOutOfStep},
+    {"PacedReadsLastByteLost", "fault lose@1215", "", 0, false, 0, 87, false, false, kOutOfStep},
+    {"PacedPutsByteLost", "fault lose:3@P301", "", 0, false, 0, 87, false, true, kOutOfStep},
+    {"PacedStrayByteAheadOfThreeChecks",
+     "fault stray-before:C1@I301;+150 fault stray-before:C1@I301;+300 fault stray-before:C1@I301", "", 0, false, 0,
+     87, false, false, kOutOfStep},
 };
+
+// The scenario lines of a fault's events at atMs.
+inline std::string FaultLines(unsigned long atMs, const std::string& events)
+{
+    std::ostringstream lines;
+    std::istringstream parts(events);
+    for (std::string part; std::getline(parts, part, ';');) {
+        if (part.empty())
+            continue;
+        unsigned long at = atMs;
+        if (part[0] == '+') {
+            const std::string::size_type blank = part.find(' ');
+            at += std::strtoul(part.c_str() + 1, nullptr, 10);
+            part = part.substr(blank + 1);
+        }
+        lines << at << " " << part << "\n";
+    }
+    return lines.str();
+}
+
+// mvbsim's options for a fault (after the common ones).
+inline std::vector<std::string> SimOptions(const StreamFault& fault)
+{
+    std::vector<std::string> options;
+    if (*fault.simFault)
+        options.insert(options.end(), {"--fault", fault.simFault});
+    if (fault.paceUs)
+        options.insert(options.end(), {"--pace-us", std::to_string(fault.paceUs)});
+    return options;
+}
 
 }  // namespace replystream
 

@@ -45,14 +45,16 @@ struct Recovery {
 class RecoveryRun : public BusLinkRun, public ::testing::WithParamInterface<Recovery> {};
 
 // On the inching screen with inching allowed, then not allowed; the device
-// fails for 5 s (longer than a reply is waited for) and is healthy again; until inching is allowed once more the
+// fails for 5 s (far longer than a reply is waited for) and is healthy again; until inching is allowed once more the
 // request never goes out and the wheel-diameter file is never rewritten, and
 // once it is allowed, and port 300 brings new diameters, both follow.
 TEST_P(RecoveryRun, EveryBufferHoldsItsOwnPortAfterTheDeviceIsHealthyAgain)
 {
     const Recovery& recovery = GetParam();
-    const unsigned long inchingOff = Scaled(8000), faultOn = inchingOff + 1000, faultOff = faultOn + 5000,
-                        inchingOn = faultOff + 12000 + Scaled(2000);
+    // Healthy again, the device is tried within a retry interval (5 s) and
+    // its 6 s late replies have all come within 6 s.
+    const unsigned long inchingOff = Scaled(4000), faultOn = inchingOff + 1000, faultOff = faultOn + 5000,
+                        inchingOn = faultOff + 7000 + Scaled(1000);
     StartSim(InchingScenario(inchingOff,
                              std::to_string(faultOn) + " " + recovery.faultOn + "\n" + std::to_string(faultOff) + " " +
                                  recovery.faultOff + "\n",
@@ -141,7 +143,7 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
     std::size_t reads = 0;
     for (const Poll& poll : polls)
         for (const TimedFrame& frame : poll)
-            if (frame.frame.compare(0, 3, "47 ") == 0) {
+            if (frame.frame.compare(0, 3, "47 ") == 0 && lastRead.count(frame.frame.substr(0, 8))) {
                 ++reads;
                 Reads(frame.frame.substr(0, 8), frame.ms);
             }

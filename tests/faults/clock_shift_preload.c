@@ -3,10 +3,15 @@
  * clocks, gettimeofday, time) is moved by CABDISPLAY_TEST_CLOCK_SHIFT
  * seconds, while the kernel stamps files by the true time; and each open of
  * a file whose path holds "Images/" is noted, one line with the path, in
- * the file CABDISPLAY_TEST_OPEN_LOG. */
+ * the file CABDISPLAY_TEST_OPEN_LOG. Linked into a test program instead, it
+ * moves that program's own clock, by cabtest_shift_clock().
+ * A 32-bit program of 64-bit time calls the C library's time64 forms
+ * (__clock_gettime64, __gettimeofday64, __time64): they are moved too. The
+ * 32-bit forms then fail past 2038-01-19, as the C library's own do. */
 #define _GNU_SOURCE
 /* The plain and the 64-bit names are defined here each for itself. */
 #undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -17,16 +22,36 @@
 #include <time.h>
 #include <unistd.h>
 
-static long Shift(void)
+#include <errno.h>
+#include <stdint.h>
+
+static int shiftRead;
+static long long shiftSeconds;
+
+static long long Shift(void)
 {
-    static int read;
-    static long shift;
-    if (!read) {
+    if (!shiftRead) {
         const char* text = getenv("CABDISPLAY_TEST_CLOCK_SHIFT");
-        shift = text ? strtol(text, NULL, 10) : 0;
-        read = 1;
+        shiftSeconds = text ? strtoll(text, NULL, 10) : 0;
+        shiftRead = 1;
     }
-    return shift;
+    return shiftSeconds;
+}
+
+/* For a test program that links this file: its clock from now on. */
+void cabtest_shift_clock(long long seconds)
+{
+    shiftSeconds = seconds;
+    shiftRead = 1;
+}
+
+/* A time moved for a plain time_t; false (EOVERFLOW) when it does not fit,
+ * as the C library's 32-bit forms fail past 2038. */
+static int Fits(long long seconds)
+{
+    if (sizeof(time_t) >= sizeof(long long) || (seconds >= INT32_MIN && seconds <= INT32_MAX)) return 1;
+    errno = EOVERFLOW;
+    return 0;
 }
 
 static int IsRealTime(clockid_t clock)
@@ -39,7 +64,10 @@ int clock_gettime(clockid_t clock, struct timespec* now)
     static int (*real)(clockid_t, struct timespec*);
     if (!real) real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
     const int result = real(clock, now);
-    if (result == 0 && IsRealTime(clock)) now->tv_sec += Shift();
+    if (result != 0 || !IsRealTime(clock)) return result;
+    const long long moved = (long long)now->tv_sec + Shift();
+    if (!Fits(moved)) return -1;
+    now->tv_sec = (time_t)moved;
     return result;
 }
 
@@ -48,17 +76,60 @@ int gettimeofday(struct timeval* now, void* zone)
     static int (*real)(struct timeval*, void*);
     if (!real) real = (int (*)(struct timeval*, void*))dlsym(RTLD_NEXT, "gettimeofday");
     const int result = real(now, zone);
-    if (result == 0) now->tv_sec += Shift();
+    if (result != 0) return result;
+    const long long moved = (long long)now->tv_sec + Shift();
+    if (!Fits(moved)) return -1;
+    now->tv_sec = (time_t)moved;
     return result;
 }
 
 time_t time(time_t* out)
 {
     struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) now.tv_sec = (time_t)-1;
     if (out) *out = now.tv_sec;
     return now.tv_sec;
 }
+
+#if defined(__i386__) || (defined(__SIZEOF_LONG__) && __SIZEOF_LONG__ == 4 && !defined(__x86_64__))
+/* The time64 forms of a 32-bit C library: the seconds come first, as a
+ * 64-bit number, in both structures. */
+struct Time64Spec {
+    int64_t seconds;
+    int32_t nanoseconds;
+    int32_t padding;
+};
+struct Time64Val {
+    int64_t seconds;
+    int64_t microseconds;
+};
+
+int __clock_gettime64(clockid_t clock, struct Time64Spec* now)
+{
+    static int (*real)(clockid_t, struct Time64Spec*);
+    if (!real) real = (int (*)(clockid_t, struct Time64Spec*))dlsym(RTLD_NEXT, "__clock_gettime64");
+    const int result = real(clock, now);
+    if (result == 0 && IsRealTime(clock)) now->seconds += Shift();
+    return result;
+}
+
+int __gettimeofday64(struct Time64Val* now, void* zone)
+{
+    static int (*real)(struct Time64Val*, void*);
+    if (!real) real = (int (*)(struct Time64Val*, void*))dlsym(RTLD_NEXT, "__gettimeofday64");
+    const int result = real(now, zone);
+    if (result == 0) now->seconds += Shift();
+    return result;
+}
+
+int64_t __time64(int64_t* out)
+{
+    struct Time64Spec now;
+    if (__clock_gettime64(CLOCK_REALTIME, &now) != 0) now.seconds = -1;
+    if (out) *out = now.seconds;
+    return now.seconds;
+}
+#endif
 
 /* --- opens of pictures ---------------------------------------------------- */
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -122,13 +123,16 @@ Bytes Healthy(const std::vector<Bytes>& commands)
 }
 
 // A fault that strikes the next reply once: what comes of a get-port-data
-// at once, and of the rest (and after how long; -1: never).
+// at once, and of the rest (and after how long; -1: never); the bytes
+// nobody asked for ahead of it, and whether it comes twice.
 struct OnceFault {
     const char* name;
     const char* fault;  // as --fault or a scenario's fault line names it
     std::size_t atOnce;
     long restAfterMs;
     std::size_t rest;
+    Bytes before;
+    bool twice;
 };
 
 class OnceFaultOnTheModel : public ::testing::TestWithParam<OnceFault> {};
@@ -141,6 +145,9 @@ TEST_P(OnceFaultOnTheModel, StrikesTheNextReplyOnce)
     const OnceFault& c = GetParam();
     MueDevice device;
     device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kSink1010.data(), kSink1010.size());
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    Sent(device);
     ASSERT_TRUE(mvbsim::ApplyFault(c.fault, device.faults));
     device.Feed(kSink1010.data(), kSink1010.size());
     const Clock::time_point sent = Clock::now();
@@ -164,6 +171,9 @@ TEST_P(OnceFaultOnTheModel, StrikesTheNextReplyOnce)
         got.insert(got.end(), rest.begin(), rest.end());
     }
     Bytes expected = Healthy({kGet1010});
+    if (c.twice)
+        expected.insert(expected.end(), expected.begin(), expected.end());
+    expected.insert(expected.begin(), c.before.begin(), c.before.end());
     if (c.restAfterMs < 0)
         expected.resize(c.atOnce);
     if (std::string(c.fault) == "stray") {
@@ -177,13 +187,155 @@ TEST_P(OnceFaultOnTheModel, StrikesTheNextReplyOnce)
 }
 
 const OnceFault kOnceFaults[] = {
-    {"Late", "late:300", 0, 300, 35},
-    {"Split", "split:200", 17, 200, 18},
-    {"Stray", "stray", 36, 0, 0},
-    {"CloseMidReply", "close-mid-reply", 17, -1, 0},
+    {"Late", "late:300", 0, 300, 35, {}, false},
+    {"Split", "split:200", 17, 200, 18, {}, false},
+    {"Stray", "stray", 36, 0, 0, {}, false},
+    {"CloseMidReply", "close-mid-reply", 17, -1, 0, {}, false},
+    {"Twice", "twice", 70, 0, 0, {}, true},
+    {"LastBytesTrailing", "trail:200", 33, 200, 2, {}, false},
+    {"LastFourBytesTrailing", "trail:200:4", 31, 200, 4, {}, false},
+    {"StrayBytesBefore", "stray-before:C12D", 37, 0, 0, {0xC1, 0x2D}, false},
+    // The last reply to a get-port-config: the sink configured at 1010.
+    {"ProofLookAlikeBefore", "stray-before:echo", 37, 0, 0, {0x33, 0xF2}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(DeviceFaults, OnceFaultOnTheModel, ::testing::ValuesIn(kOnceFaults), testsupport::CaseName());
+
+// A device clock of the test's own, in microseconds.
+long long testUs = 0;
+long long TestUs() { return testUs; }
+
+// A paced line: each reply byte one byte time after the one before was
+// taken, the first one byte time after its command; the status register
+// shows one byte at a time.
+TEST(DeviceFaults, PacedLineGivesOneByteAtATime)
+{
+    MueDevice device;
+    device.SetClock(&TestUs);
+    testUs = 1000;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kSink1010.data(), kSink1010.size());
+    device.faults.paceUs = 87;
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(0x60, device.ReadStatus()) << "not before a byte time";
+    EXPECT_EQ(87, device.NextReplyInUs());
+    Bytes got;
+    for (int i = 0; i < 35; ++i) {
+        testUs += 86;
+        EXPECT_FALSE(device.ReplyWaiting()) << i;
+        testUs += 1;
+        ASSERT_EQ(0x61, device.ReadStatus()) << i;
+        got.push_back(device.ReadData());
+        EXPECT_FALSE(device.ReplyWaiting()) << "one byte at a time: " << i;
+    }
+    EXPECT_EQ(Healthy({kGet1010}), got);
+    EXPECT_EQ(-1, device.NextReplyInUs());
+    // A reader that takes its bytes late gets the next one a byte time
+    // after it took the last, not at once.
+    device.Feed(kGet1010.data(), kGet1010.size());
+    testUs += 10000;
+    EXPECT_EQ(0xC0, device.ReadData()) << "the status byte";
+    EXPECT_FALSE(device.ReplyWaiting());
+    testUs += 87;
+    EXPECT_EQ(0x12, device.ReadData()) << "the first data byte";
+}
+
+// Every reply's last bytes trail the rest of it by the time given, counted
+// from when the rest was taken; once faults strike on top.
+TEST(DeviceFaults, TrailingBytesComeThatLongAfterTheRestWasTaken)
+{
+    MueDevice device;
+    device.SetClock(&TestUs);
+    testUs = 1000;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kSink1010.data(), kSink1010.size());
+    ASSERT_TRUE(mvbsim::ApplyFault("trailing:5:3", device.faults));
+    for (int reply = 0; reply < 2; ++reply) {
+        device.Feed(kGet1010.data(), kGet1010.size());
+        Bytes got = Sent(device);
+        EXPECT_EQ(32u, got.size()) << reply;
+        testUs += 4999;
+        EXPECT_TRUE(Sent(device).empty()) << reply;
+        testUs += 1;
+        const Bytes rest = Sent(device);
+        EXPECT_EQ(3u, rest.size()) << reply;
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(Healthy({kGet1010}), got) << reply;
+    }
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    EXPECT_EQ(1u, Sent(device).size()) << "of a two-byte reply only the last";
+}
+
+// A command byte lost on the way: the device takes the next byte written in
+// its place, of the next command (to a port) at the byte given, its last
+// without one; the letter spares other commands to that port.
+TEST(DeviceFaults, LostCommandByteIsReplacedByTheNextByteWritten)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    ASSERT_TRUE(mvbsim::ApplyFault("lose@1010", device.faults));
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    EXPECT_EQ(2u, Sent(device).size()) << "not a read of 1010: its bytes all arrive";
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_TRUE(Sent(device).empty()) << "the device waits for the lost byte";
+    EXPECT_FALSE(device.faults.OnceArmed());
+    const Bytes next = {'G', 0x00, 0x2E};
+    device.Feed(next.data(), next.size());
+    ASSERT_EQ(2u, device.Frames().size());
+    EXPECT_EQ(Bytes({'G', 0x03, 'G'}), device.Frames().back()) << "completed by the next letter";
+    EXPECT_EQ(35u, Sent(device).size()) << "one reply; the rest of the next command is idle noise";
+
+    // A put of port 301 that loses its first data byte: its words shifted,
+    // the next byte written last.
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:3@P301", device.faults));
+    EXPECT_EQ('P', device.faults.onceLetter);
+    Bytes put = {'P', 0x01, 0x2D};
+    for (int i = 0; i < 32; ++i)
+        put.push_back(static_cast<unsigned char>(0x10 + i));
+    device.Feed(put.data(), put.size());
+    device.Feed(next.data(), 1);
+    EXPECT_EQ(0x1112, device.PortWord(301, 0));
+    EXPECT_EQ(0x2F47, device.PortWord(301, 15));
+
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:0", device.faults));
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    EXPECT_TRUE(Sent(device).empty()) << "its letter lost: the rest is idle noise";
+}
+
+TEST(DeviceFaults, NamesOfTheLineFaults)
+{
+    MueDevice::Faults set;
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:0001FF@I301", set));
+    EXPECT_EQ(Bytes({0x00, 0x01, 0xFF}), set.strayBefore);
+    EXPECT_EQ(301, set.oncePort);
+    EXPECT_EQ('I', set.onceLetter);
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:echo@0x3F2", set));
+    EXPECT_TRUE(set.strayBeforeEcho);
+    EXPECT_EQ(1010, set.oncePort);
+    EXPECT_EQ('G', set.onceLetter);
+    ASSERT_TRUE(mvbsim::ApplyFault("trail:10@1215", set));
+    EXPECT_EQ(10u, set.trailOnceMs);
+    EXPECT_EQ(2u, set.trailOnceBytes);
+    ASSERT_TRUE(mvbsim::ApplyFault("trailing:10:34", set));
+    EXPECT_EQ(10u, set.trailMs);
+    EXPECT_EQ(34u, set.trailBytes);
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:34", set));
+    EXPECT_EQ(34u, set.loseAt);
+    EXPECT_EQ(-1, set.oncePort);
+    set.paceUs = 87;
+    ASSERT_TRUE(mvbsim::ApplyFault("none", set));
+    EXPECT_FALSE(set.OnceArmed() || set.trailMs);
+    EXPECT_EQ(87u, set.paceUs) << "the line's pace is not a fault";
+    for (const char* bad : {"stray-before:", "stray-before:C1D", "stray-before:0102030405060708FF", "stray-before:XY",
+                            "trail:0", "trail:10:0", "trail:10:35", "trailing:", "trailing:5:x", "twice:3",
+                            "lose:35", "lose:1@1010", "lose@X1010", "stray@H301", "stray:1"})
+        EXPECT_FALSE(mvbsim::ApplyFault(bad, set)) << bad;
+    mvbsim::Scenario scenario;
+    std::string error;
+    mvbsim::ParseScenario("1 fault x", scenario, error);
+    for (const char* name : {"twice", "trailing:", "trail:", "stray-before:", "echo", "lose[:", "@[G|I|P]"})
+        EXPECT_NE(std::string::npos, error.find(name)) << error;
+}
 
 // The replies after a late one wait behind it and come in order, and a
 // reply delay the device has goes on.
@@ -334,7 +486,7 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
     }
     mvbsim::ParseScenario("1 fault x", scenario, error);
     for (const char* name : {"forget-on-reopen", "stray", "close-mid-reply", "late:<ms 1-600000>", "split:<ms 1-600000>",
-                             "@<port 0-4095>"})
+                             "@[G|I|P]<port 0-4095>"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 
@@ -396,7 +548,7 @@ protected:
             pollfd p = {fd_, POLLIN, 0};
             if (::poll(&p, 1, testsupport::Scaled(quietMs)) <= 0)
                 break;
-            unsigned char bytes[64];
+            unsigned char bytes[128];
             const ssize_t n = ::recv(fd_, bytes, sizeof bytes, 0);
             if (n <= 0) {
                 closed = true;
@@ -438,11 +590,15 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         std::size_t firstBurst;  // bytes of the first burst
         long restAfterMs;        // the rest comes at least this long after the first burst; -1: the link closes
         std::size_t total;
+        Bytes before;            // bytes nobody asked for ahead of the reply
     } cases[] = {
-        {"late 300", 35, 0, 35},
-        {"split 200", 17, 200, 35},
-        {"stray", 36, 0, 36},
-        {"close-mid-reply", 17, -1, 17},
+        {"late 300", 35, 0, 35, {}},
+        {"split 200", 17, 200, 35, {}},
+        {"stray", 36, 0, 36, {}},
+        {"close-mid-reply", 17, -1, 17, {}},
+        {"fault twice", 70, 0, 70, {}},
+        {"fault trail:200", 33, 200, 35, {}},
+        {"fault stray-before:C12D", 37, 0, 37, {0xC1, 0x2D}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
@@ -452,8 +608,12 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         StartTheClock();
         Send(kGet1010);
         bool closed = false;
-        const std::vector<Burst> bursts = Receive(c.total + 1, 1000, closed);
+        // A link that closes is seen closed; any other brings no byte more.
+        const std::vector<Burst> bursts = Receive(c.restAfterMs < 0 ? c.total + 1 : c.total, 1000, closed);
         ASSERT_FALSE(bursts.empty());
+        if (!closed) {
+            EXPECT_TRUE(Receive(1, 150, closed).empty()) << "a byte more";
+        }
         EXPECT_EQ(c.firstBurst, bursts[0].bytes.size());
         if (c.restAfterMs > 0) {
             ASSERT_EQ(2u, bursts.size()) << "the reply in two bursts that arrive apart";
@@ -463,6 +623,9 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         }
         EXPECT_EQ(c.restAfterMs < 0, closed);
         Bytes expected = Healthy({kGet1010});
+        if (c.total == 70)
+            expected = Healthy({kGet1010, kGet1010});
+        expected.insert(expected.begin(), c.before.begin(), c.before.end());
         if (c.restAfterMs < 0)
             expected.resize(c.firstBurst);
         if (c.total == 36)
@@ -474,6 +637,35 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         Close();
         testsupport::StopProgram(sim_);
         sim_ = -1;
+    }
+}
+
+// --pace-us: the reply leaves a byte at a time, each a byte time after the
+// one before: however the test program is kept waiting, no byte comes
+// sooner than that; the bytes are the healthy reply's.
+TEST_F(MvbsimSocket, PacedLineSendsOneByteAtATime)
+{
+    Start("0 port 1010 0 0x1234\n", {"--pace-us", "2000"});
+    Connect();
+    Send(kSink1010);
+    StartTheClock();
+    Send(kGet1010);
+    bool closed = false;
+    const std::vector<Burst> bursts = Receive(35, 1000, closed);
+    EXPECT_EQ(Healthy({kGet1010}), Joined(bursts));
+    std::size_t got = 0;
+    for (const Burst& burst : bursts) {
+        got += burst.bytes.size();
+        EXPECT_LE(got, static_cast<std::size_t>(burst.atMs / 2 + 1)) << "bytes faster than 2 ms apart";
+    }
+    ASSERT_FALSE(bursts.empty());
+    EXPECT_GE(bursts.back().atMs, 35 * 2 - 1) << "35 bytes take 35 byte times";
+    for (const char* bad : {"x", "100001", ""}) {
+        const pid_t sim = testsupport::StartProgram({MVBSIM_BIN, "--socket", Path("bad.sock"), "--pace-us", bad}, {},
+                                                    Path("bad.out"), dir_.path());
+        int status = -1;
+        EXPECT_TRUE(testsupport::WaitFor([&] { return ::waitpid(sim, &status, WNOHANG) == sim; }, 5000)) << bad;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad << ": " << status;
     }
 }
 

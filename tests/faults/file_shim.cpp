@@ -5,7 +5,11 @@
 //       stick writing n bytes a second would take for it;
 //   CABTEST_SYNC_RECORD=<file>
 //       every fsync and fdatasync adds "<call> <path> <size>" to the file:
-//       what was synced, and how long the file was then.
+//       what was synced, and how long the file was then;
+//   CABTEST_SLOW_READ_FILE=<file> CABTEST_SLOW_READ_BYTES_PER_SECOND=<n>
+//       every read(2) of that file first sleeps as long as a disk reading n
+//       bytes a second would take for it (a long log out of the page cache;
+//       pread(2), which reads a few rows from the log's end, is not slowed).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,8 @@ struct Settings {
     std::string slowFolder;
     double bytesPerSecond = 0;
     std::string record;
+    std::string slowRead;
+    double readBytesPerSecond = 0;
 };
 
 const Settings& TheSettings()
@@ -33,6 +39,8 @@ const Settings& TheSettings()
         if (const char* folder = std::getenv("CABTEST_SLOW_FOLDER")) s.slowFolder = folder;
         if (const char* rate = std::getenv("CABTEST_SLOW_BYTES_PER_SECOND")) s.bytesPerSecond = std::atof(rate);
         if (const char* record = std::getenv("CABTEST_SYNC_RECORD")) s.record = record;
+        if (const char* file = std::getenv("CABTEST_SLOW_READ_FILE")) s.slowRead = file;
+        if (const char* rate = std::getenv("CABTEST_SLOW_READ_BYTES_PER_SECOND")) s.readBytesPerSecond = std::atof(rate);
         return s;
     }();
     return settings;
@@ -93,6 +101,16 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
         if (path.compare(0, settings.slowFolder.size() + 1, settings.slowFolder + "/") == 0)
             Sleep(static_cast<double>(size) / settings.bytesPerSecond);
     }
+    return next(fd, data, size);
+}
+
+extern "C" ssize_t read(int fd, void* data, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const Read next = Next<Read>("read");
+    const Settings& settings = TheSettings();
+    if (!settings.slowRead.empty() && settings.readBytesPerSecond > 0 && PathOf(fd) == settings.slowRead)
+        Sleep(static_cast<double>(size) / settings.readBytesPerSecond);
     return next(fd, data, size);
 }
 

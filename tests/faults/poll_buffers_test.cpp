@@ -38,10 +38,17 @@ typedef std::chrono::steady_clock Clock;
 
 using testsupport::MsSince;
 
+// Word 15 of every port's data area 0xC12D in both sets (a case's), as
+// port 301's configuration word reads back.
+bool word15LikeTheCheck = false;
+
 // Word `word` of a port in the first or second set: no two ports, words or
-// sets share one (ports are below 4096, words below 16).
+// sets share one (ports are below 4096, words below 16), but word 15 of
+// every port when it is like the check.
 unsigned short Marker(unsigned port, unsigned word, int set)
 {
+    if (word == 15 && word15LikeTheCheck)
+        return 0xC12D;
     const unsigned short first = static_cast<unsigned short>(word << 12 | port);
     return set == 1 ? first : static_cast<unsigned short>(~first);
 }
@@ -59,9 +66,12 @@ std::vector<MvbPort> Buffers()
 std::string SetOfMarkers(unsigned long at, int set)
 {
     std::ostringstream lines;
-    for (const MvbPort& entry : Buffers())
+    for (const MvbPort& entry : Buffers()) {
         for (unsigned w = 0; w < entry.size / 2u; ++w)
             lines << at << " port " << entry.port << " " << w << " " << Marker(entry.port, w, set) << "\n";
+        if (word15LikeTheCheck)
+            lines << at << " port " << entry.port << " 15 " << Marker(entry.port, 15, set) << "\n";
+    }
     return lines.str();
 }
 
@@ -130,13 +140,13 @@ protected:
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
     std::string SimSays() const { return testsupport::ReadFileHead(Path("mvbsim.out"), 1 << 20); }
 
-    void StartSim(const std::string& scenario, const char* fault)
+    void StartSim(const std::string& scenario, const StreamFault& fault)
     {
         dir_.WriteFile(Path("scenario.scn"), scenario);
         std::vector<std::string> args = {MVBSIM_BIN, "--socket", Path("sim.sock"), "--scenario", Path("scenario.scn"),
                                          "--log", Path("port301.log")};
-        if (*fault)
-            args.insert(args.end(), {"--fault", fault});
+        const std::vector<std::string> options = replystream::SimOptions(fault);
+        args.insert(args.end(), options.begin(), options.end());
         sim_ = testsupport::StartProgram(args, {}, Path("mvbsim.out"), dir_.path());
         ASSERT_TRUE(testsupport::WaitFor([this] { return SimSays().find("listening") != std::string::npos; }, 5000))
             << SimSays();
@@ -150,12 +160,12 @@ protected:
 TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
 {
     const StreamFault& fault = GetParam();
-    const unsigned long faultAt = 2000, secondAt = faultAt + fault.lateMs + 4000;
-    std::string scenario = SetOfMarkers(0, 1) + SetOfMarkers(secondAt, 2);
-    if (*fault.event)
-        scenario += std::to_string(faultAt) + " " + fault.event + "\n";
+    word15LikeTheCheck = fault.word15LikeTheCheck;
+    const unsigned long faultAt = 2000, secondAt = faultAt + fault.lateMs + 2500;
+    const std::string scenario =
+        SetOfMarkers(0, 1) + SetOfMarkers(secondAt, 2) + replystream::FaultLines(faultAt, fault.events);
     if (!fault.simAfterMs)
-        StartSim(scenario, fault.simFault);
+        StartSim(scenario, fault);
     std::fflush(stdout);
     ASSERT_EQ(0, Cmain());
 
@@ -171,7 +181,7 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
     for (;;) {
         std::this_thread::sleep_until(began + std::chrono::milliseconds(100 * polls));
         if (fault.simAfterMs && sim_ < 0 && MsSince(began) >= static_cast<long>(fault.simAfterMs)) {
-            StartSim(scenario, fault.simFault);
+            StartSim(scenario, fault);
             listening = Clock::now();
         }
         const Clock::time_point poll = Clock::now();

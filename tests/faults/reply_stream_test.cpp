@@ -1,12 +1,17 @@
 // The whole program through faults that leave the device's reply stream out
-// of step with the display's commands: a reply late by 2, 6, 8 or 30 s, a
-// reply in two parts, a stray byte, a link closed in the middle of a reply,
-// a device that forgets its configuration when the link is opened again,
-// and no link at all for the first 10 s. A marker on every polled port (see
-// Markers): after each fault port 301 word 0 bit 0, the inching request,
-// follows only ports 1215 and 1715, and the wheel-diameter file is rewritten
-// only with port 300's own words; a link opened again gets the whole
-// start-up configuration again.
+// of step with the display's commands: a reply late by a few give-up times,
+// a reply in two parts, a stray byte, a link closed in the middle of a reply,
+// a device that forgets its configuration when the link is opened again, no
+// link at all for the first 3 s; and on a line of 87 us a byte, stray bytes
+// ahead of a reply whose last bytes trail, a reply sent twice, data words
+// like port 301's configuration word, a read's or a put's byte lost, stray
+// bytes ahead of three checks. A marker on every polled port (see Markers):
+// after each fault port 301 word 0 bit 0, the inching request, follows only
+// ports 1215 and 1715, the wheel-diameter file is rewritten only with port
+// 300's own words, and port 301 carries the display's words (a put that lost
+// a byte within about half a second); a link opened again gets the whole
+// start-up configuration again; the device is never configured again for a
+// check answered out of step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,13 +45,13 @@ class ReplyStreamRun : public BusLinkRun, public ::testing::WithParamInterface<S
 TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
 {
     const StreamFault& fault = GetParam();
-    const unsigned long inchingOff = Scaled(8000), faultAt = inchingOff + 1000,
-                        inchingOn = faultAt + fault.lateMs + 12000 + Scaled(2000);
-    const std::string scenario = InchingScenario(
-        inchingOff, *fault.event ? std::to_string(faultAt) + " " + fault.event + "\n" : "", inchingOn);
+    const unsigned long inchingOff = Scaled(4000), faultAt = inchingOff + 1000,
+                        inchingOn = faultAt + fault.lateMs + Scaled(4000);
+    const std::string scenario =
+        InchingScenario(inchingOff, replystream::FaultLines(faultAt, fault.events), inchingOn, fault.word15LikeTheCheck);
     std::vector<std::string> sim = {"--frames", Out("frames.txt"), "--frames-times"};
-    if (*fault.simFault)
-        sim.insert(sim.end(), {"--fault", fault.simFault});
+    const std::vector<std::string> options = replystream::SimOptions(fault);
+    sim.insert(sim.end(), options.begin(), options.end());
 
     if (fault.simAfterMs) {
         // No link: the display comes up and keeps trying.
@@ -69,8 +74,25 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     InchingUntilAllowedAgain(inchingOff, inchingOn);
     if (HasFatalFailure())
         return;
+    // Port 301 carries the display's words: a put that lost a byte is read
+    // back unlike the put and put again once the stream is proven.
+    const unsigned long wrongMs = Port301WrongForMs(inchingOff, inchingOn);
+    std::printf("%s: port 301 not the display's words for %lu ms\n", fault.name, wrongMs);
+    EXPECT_LE(wrongMs, fault.strikesThePut ? static_cast<unsigned long>(Scaled(600)) : 0ul)
+        << Read(Out("port301.log"));
+    if (fault.strikesThePut) {
+        EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+    }
     // The bus is read again: the request follows 1215, the file port 300.
     ExpectTheBusFollowedAgain(fault.name, inchingOn);
+    const std::string said = DisplaySaid();
+    if (*fault.says) {
+        EXPECT_NE(std::string::npos, said.find(fault.says)) << Tail(said);
+    }
+    EXPECT_EQ(std::string::npos, said.find("MVB device lost its configuration")) << Tail(said);
+    if (fault.simAfterMs) {
+        EXPECT_EQ(std::string::npos, said.find("open again")) << "a link never open before: " << Tail(said);
+    }
 
     if (!fault.reopens)
         return;

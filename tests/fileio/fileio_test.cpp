@@ -267,7 +267,83 @@ TEST_P(Lines, DamagedLinesAreSkippedNotHeld)
     EXPECT_EQ(read.after.st_size, static_cast<off_t>(c.content.size()));
 }
 
+// The same lines read from the file's end: newest first, the damaged ones
+// skipped the same, however small the chunk of bytes left to read.
+TEST_P(Lines, ReadBackwardTheSameLinesNewestFirst)
+{
+    const LinesCase& c = GetParam();
+    dir.WriteFile(kFile, c.content);
+    for (std::uint64_t budget : {std::uint64_t(1) << 40, std::uint64_t(c.content.size())}) {
+        std::vector<std::string> seen;
+        std::vector<std::uint64_t> starts;
+        fileio::LinesReadBack read;
+        const Outcome outcome = fileio::ReadLinesBackward(kFile, 0, c.lineLimit, budget,
+                                                          [&](const char* line, std::size_t size, std::uint64_t at) {
+                                                              seen.emplace_back(line, size);
+                                                              starts.push_back(at);
+                                                              return true;
+                                                          },
+                                                          &read);
+        ASSERT_TRUE(outcome.ok()) << fileio::Reason(outcome);
+        std::vector<std::string> expected(c.lines.rbegin(), c.lines.rend());
+        // An empty file has no line; a last line feed starts none.
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(read.damaged, c.damaged);
+        EXPECT_TRUE(read.reachedBottom);
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(c.content.compare(starts[i], seen[i].size(), seen[i]), 0) << "line " << i << " starts there";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::ValuesIn(kLines), testsupport::CaseName());
+
+// From the end down to a line's start, within a budget of bytes; and
+// forward between two bytes.
+TEST_F(FileLayer, ReadsBackToABottomWithinABudgetAndForwardBetweenTwoBytes)
+{
+    std::string content;
+    std::vector<std::uint64_t> starts;
+    for (int n = 0; n < 1000; ++n) {
+        starts.push_back(content.size());
+        content += "line " + std::to_string(n) + "\n";
+    }
+    dir.WriteFile(kFile, content);
+    std::vector<std::string> seen;
+    auto collect = [&](const char* line, std::size_t size, std::uint64_t) {
+        seen.emplace_back(line, size);
+        return true;
+    };
+    fileio::LinesReadBack read;
+    ASSERT_TRUE(fileio::ReadLinesBackward(kFile, starts[990], 64, 1 << 20, collect, &read).ok());
+    EXPECT_EQ(seen.size(), 10u);
+    EXPECT_EQ(seen.back(), "line 990");
+    EXPECT_TRUE(read.reachedBottom);
+    seen.clear();
+    ASSERT_TRUE(fileio::ReadLinesBackward(kFile, 0, 64, 100, collect, &read).ok());
+    EXPECT_FALSE(read.reachedBottom);
+    EXPECT_LE(read.bytes, 100u);
+    EXPECT_EQ(seen.front(), "line 999");
+    EXPECT_EQ(seen.back(), "line 989") << "the lines that start within the last 100 bytes";
+    // Stopped by the line function.
+    seen.clear();
+    ASSERT_TRUE(fileio::ReadLinesBackward(kFile, 0, 64, 1 << 20, [&](const char* line, std::size_t size, std::uint64_t) {
+        seen.emplace_back(line, size);
+        return seen.size() < 3;
+    }, &read).ok());
+    EXPECT_TRUE(read.stopped);
+    EXPECT_FALSE(read.reachedBottom);
+    EXPECT_EQ(seen, (std::vector<std::string>{"line 999", "line 998", "line 997"}));
+    // Forward from one line's start up to another's, however the file grows.
+    seen.clear();
+    ASSERT_TRUE(fileio::AppendRow(kFile, "line 1000\n").ok());
+    fileio::LinesRead forward;
+    ASSERT_TRUE(fileio::ReadLinesBetween(kFile, starts[995], content.size(), {1 << 24, 64}, collect, &forward).ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"line 995", "line 996", "line 997", "line 998", "line 999"}));
+    seen.clear();
+    ASSERT_TRUE(fileio::ReadLinesBetween(kFile, starts[998], starts[999] + 3, {1 << 24, 64}, collect, &forward).ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"line 998", "lin"}));
+    EXPECT_FALSE(forward.endsWithLineFeed);
+}
 
 TEST_F(FileLayer, LineFunctionStopsTheRead)
 {
@@ -463,6 +539,13 @@ TEST(Report, OneLinePerFileDeedAndCause)
     EXPECT_TRUE(reporter.Report("LookUpError.csv", "not read", large));  // ... so it is said again
     EXPECT_TRUE(reporter.Report("log.csv", "not read", damaged));
     EXPECT_FALSE(reporter.Report("log.csv", "not read", damaged));
+    Outcome blank{Refusal::DamagedLines, 3, 64 << 10};
+    blank.blank = 1;
+    EXPECT_TRUE(reporter.Report("log.csv", "not read", blank));
+    blank.error = blank.blank = 1;
+    EXPECT_TRUE(reporter.Report("log.csv", "not read", blank));
+    EXPECT_TRUE(reporter.Report("stick/log.csv", "not written", Outcome::Because(Refusal::FileSizeLimit, 0xFFFFFFFFull)));
+    EXPECT_TRUE(reporter.Report("stick/log.csv", "not written", Outcome::Because(Refusal::NoRoom, 56 << 10)));
     EXPECT_FALSE(reporter.Report("gone.csv", "not read", Outcome::Because(Refusal::Missing)));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "LookUpError.csv: not read: a named pipe, not a file\n"
@@ -470,7 +553,11 @@ TEST(Report, OneLinePerFileDeedAndCause)
               "other.csv: not written: a named pipe, not a file\n"
               "LookUpError.csv: not read: larger than 4 MB\n"
               "LookUpError.csv: not read: larger than 4 MB\n"
-              "log.csv: 2 lines longer than 64 KB skipped\n");
+              "log.csv: 2 lines longer than 64 KB skipped\n"
+              "log.csv: 3 damaged lines skipped (1 blank, 2 longer than 64 KB)\n"
+              "log.csv: 1 damaged line skipped (1 blank)\n"
+              "stick/log.csv: not written: longer than its file system takes for one file (4096 MB less a byte)\n"
+              "stick/log.csv: not written: longer than the room left there (56 KB)\n");
 }
 
 // ------------------------------------------------------------ the watch

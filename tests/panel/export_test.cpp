@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -516,6 +517,62 @@ TEST_F(MidCopy, FullStickKeepsTheEarlierCopy)
     Export();
     EXPECT_EQ(store->UsbCopyStatus, 1);
     EXPECT_EQ(TreeOf("."), before);
+}
+
+// A stick whose file system cannot hold the log: refused before a byte is
+// written onto it, with one line that says why, and the state back as for
+// any failed copy; the stick keeps its earlier copy. A small tmpfs has too
+// little room; FAT takes no file of 4 GB (a loop-mounted image, where the
+// test may mount one).
+TEST_F(MidCopy, AStickThatCannotHoldTheLogIsRefusedAtOnce)
+{
+    ASSERT_EQ(testsupport::EnterMountNamespace(), "")
+        << "a small stick needs a file system of the test's own, in a mount name space that the kernel "
+           "does not give this user here";
+    std::atomic<bool> written{false};
+    const std::string target = std::string(kStick) + "/DiagnosticsData.csv";
+    auto refused = [&](const std::string& why) {
+        std::ofstream(kOnStick) << "an earlier good copy\n";
+        during_ = [&written] {
+            written = true;
+            return ssize_t(0);
+        };
+        fileio::ForgetReported();
+        const Tree before = TreeOf(".");
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        Export();
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::printf("refused after %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - start).count()));
+        EXPECT_FALSE(written) << "a byte was written onto the stick";
+        EXPECT_EQ(store->UsbCopyStatus, 1);
+        EXPECT_EQ(TreeOf("."), before);
+        EXPECT_EQ(testsupport::CountOf(out, dir.path() + "/" + target + ": not written: " + why), 1u) << out;
+    };
+    ASSERT_EQ(::mount("cabstick", kStick, "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    mounted = dir.path() + "/" + kStick;
+    refused("longer than the room left there (");
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    mounted.clear();
+
+    // FAT: a log one row over 4 GB (sparse: nothing of it is read).
+    const std::string image = dir.path() + "/fat.img";
+    const int fd = ::open(image.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);
+    ::close(fd);
+    if (std::system(("mkfs.vfat -F 32 " + image + " >/dev/null 2>&1").c_str()) != 0 ||
+        std::system(("mount -o loop " + image + " " + kStick + " 2>/dev/null").c_str()) != 0) {
+        std::printf("(no FAT file system to mount here: the limit of a FAT stick not tried)\n");
+        return;
+    }
+    mounted = dir.path() + "/" + kStick;
+    const int log = ::open("DiagnosticsData.csv", O_WRONLY | O_TRUNC);
+    ASSERT_GE(log, 0);
+    ASSERT_EQ(::pwrite(log, kLog, std::strlen(kLog), 4ll << 30), static_cast<ssize_t>(std::strlen(kLog)));
+    ::close(log);
+    refused("longer than its file system takes for one file (4096 MB less a byte)\n");
 }
 
 // ------------------------------------------------- the copy in the background

@@ -70,6 +70,69 @@ TEST(Count, LastDigitRunAndValue)
     EXPECT_EQ(faultlog::CountValue(""), 0);
 }
 
+// Only a whole row gives a count: seven quoted fields, blanks (or commas)
+// between them, the last quote ending the line, field 7 a number.
+TEST(WholeRow, OnlyAWholeRowGivesACount)
+{
+    const std::string row = R"("1" " F0107P2" " 2" " SS 07 " " 2025-03-01  10:11:12" " Aux" " 57")";
+    const struct { const char* name; std::string line; int count; } cases[] = {
+        {"Whole", row, 57},
+        {"CarriageReturnAfter", row + "\r", 57},
+        {"SpreadsheetCommas", R"("1"," F0107P2"," 2"," SS 07 "," t"," Aux"," 7")", 7},
+        {"NoBlanks", R"("1""F0107P2""2""SS 07""t""Aux""8")", 8},
+        {"Wraps", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " 0200")", 200},
+        {"TooLongForACount", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " 99999999999999999999")", 0},
+        {"TornInTheTime", R"("99" " F0107P2" " 2" " SS 07 " " 2025-03-01  10:)", -1},
+        {"TornInTheCount", R"("99" " F0107P2" " 2" " SS 07 " " 2025-03-01  10:11:12" " Aux" " 5)", -1},
+        {"TornAfterTheCount", R"("99" " F0107P2" " 2" " SS 07 " " 2025-03-01  10:11:12" " Aux" )", -1},
+        {"SixFields", R"("1" " F0107P2" " 2" " SS 07 " " t" " 57")", -1},
+        {"EightFields", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " 5" " 57")", -1},
+        {"CountNoNumber", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " x")", -1},
+        {"CountEmpty", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " ")", -1},
+        {"CountWithATail", R"("1" " F0107P2" " 2" " SS 07 " " t" " Aux" " 5a")", -1},
+        {"TextBetweenFields", R"("1" " F0107P2" x " 2" " SS 07 " " t" " Aux" " 5")", -1},
+        {"NotStartingWithAQuote", R"( "1" " F0107P2" " 2" " SS 07 " " t" " Aux" " 5")", -1},
+        {"ZeroBytes", std::string(100, '\0'), -1},
+        {"Empty", "", -1},
+    };
+    for (const auto& c : cases) {
+        int count = -1;
+        const bool whole = faultlog::WholeRowCount(c.line.data(), c.line.size(), count);
+        EXPECT_EQ(whole ? count : -1, c.count) << c.name;
+    }
+}
+
+// What the table would show as a blank row.
+TEST(WholeRow, BlankLines)
+{
+    for (const std::string& blank : {std::string(), std::string(10000, '\0'), std::string("  \t\r"),
+                                     std::string("\"\" \"\" \"\""), std::string("\x7F\x01")})
+        EXPECT_TRUE(faultlog::IsBlankLine(blank.data(), blank.size())) << blank.size();
+    for (const std::string& shown : {std::string("x"), std::string(100, '\0') + "1", std::string("\" \xC3\xA4\"")})
+        EXPECT_FALSE(faultlog::IsBlankLine(shown.data(), shown.size())) << shown;
+}
+
+// A fault's line of the table in the quoted form, or not.
+TEST(LookUpForm, QuotedFormOnly)
+{
+    const struct { const char* name; std::string line; bool quoted; } cases[] = {
+        {"Quoted", R"("F0101P1","SS01 : MAIN_POWER","Main breaker tripped","Check")", true},
+        {"BlanksBesideCommas", R"( "F0101P1" , "SS01" ,"M","D" )", true},
+        {"TrailingCommas", R"("F0101P1","SS01","M","D",,,,)", true},
+        {"CarriageReturn", "\"F0101P1\",\"SS01\"\r", true},
+        {"LabelAlone", R"("F0101P1")", true},
+        {"Unquoted", "F0101P1,SS01 : MAIN_POWER,Main breaker tripped,Check", false},
+        {"Semicolons", R"("F0101P1";"SS01 : MAIN_POWER";"Main breaker tripped";"Check")", false},
+        {"Tabs", "\"F0101P1\"\t\"SS01\"", false},
+        {"Utf16", std::string("\"\0F\0000\0001\0000\0001\0P\0001\0\"\0", 18), false},
+        {"HeaderLine", R"("Fault","Subsystem","Message","Detail")", false},
+        {"OddQuotes", R"("F0101P1","SS01)", false},
+        {"TextBeforeTheFirstQuote", R"(x"F0101P1","SS01")", false},
+        {"Empty", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(faultlog::InQuotedForm(c.line), c.quoted) << c.name;
+}
+
 TEST(LogRow, ByteLayout)
 {
     const std::string fields[6] = {"F0101P1", "1", "SS 01 ", "2024-05-06  14:03:59", "M", "1"};

@@ -1,6 +1,6 @@
 // The occurrence count of a fault onset agrees with a whole read of the log
-// (the last line that contains the label wins, its last run of digits, 200
-// wraps to 1) while the log is fresh, grows, is edited or replaced by hand,
+// (the last whole row that contains the label wins, its count, 200 wraps to
+// 1; a torn or damaged line gives none) while the log is fresh, grows, is edited or replaced by hand,
 // truncated, torn or damaged, also when the change leaves its size and time
 // stamps as they were (a file system whose stamps move once a second: ext4
 // with 128-byte inodes, loop-mounted, or stamps seen without nanoseconds);
@@ -40,23 +40,42 @@ const char* const kTable =
     "\"F0202P2\",\"SS12 : X\",\"Msg\",\"Long\"\n"
     "\"F4560P3\",\"SS09 : FLG_1\",\"Master\",\"info\"\n";
 
+// The count a line gives, when it is a whole row: seven fields between
+// quotes, nothing but blanks or commas between them, the last quote ending
+// the line (before a carriage return), field 7 blanks and digits.
+bool CountOfWholeRow(std::string line, std::string& count)
+{
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
+    std::vector<std::string> parts;  // inside, between, inside, ...
+    std::string part;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += line[i];
+        }
+    }
+    if (parts.size() != 13) return false;
+    for (std::size_t i = 1; i < parts.size(); i += 2)
+        if (parts[i].find_first_not_of(" ,\t") != std::string::npos) return false;
+    const std::string field = parts[12];
+    const std::string::size_type digits = field.find_first_not_of(' ');
+    if (digits == std::string::npos || field.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    count = field.substr(digits);
+    return true;
+}
+
 // The next count as reading the whole log line by line gives it.
 int NextCountByWholeRead(const std::string& log, const std::string& label)
 {
     std::istringstream in(log);
     std::string line, count;
     while (std::getline(in, line)) {
-        if (line.find(label) == std::string::npos)
-            continue;
-        std::string run;  // scanned from the end, in reverse
-        for (auto c = line.rbegin(); c != line.rend(); ++c) {
-            if (*c >= '0' && *c <= '9')
-                run += *c;
-            else if (!run.empty())
-                break;
-        }
-        if (!run.empty())
-            count.assign(run.rbegin(), run.rend());
+        std::string value;
+        if (line.find(label) != std::string::npos && CountOfWholeRow(line, value)) count = value;
     }
     long long value = 0;
     for (char c : count)
@@ -468,8 +487,9 @@ TEST_F(LogCountTest, PipeOrFolderInPlaceOfTheLogIsRefused)
     }
 }
 
-// The counts read the log whole once, note the display's own rows, and read
-// it again only when the file changed under them.
+// The counts read the log whole once, note the display's own rows, read
+// only what another hand appended, and read it whole again only when the
+// file changed under them otherwise.
 TEST_F(LogCountTest, LogIsReadWholeOnlyWhenItChangedUnderTheDisplay)
 {
     dir.WriteFile(kLog, Row("F0101P1", "3"));
@@ -492,19 +512,22 @@ TEST_F(LogCountTest, LogIsReadWholeOnlyWhenItChangedUnderTheDisplay)
     EXPECT_FALSE(last.found);
     EXPECT_EQ(counts.WholeReads(), 1u);
 
+    // Rows another hand appended: only they are read.
     HandAppend(Row("F0101P1", "7"));
     ASSERT_TRUE(counts.Find("F0101P1", last));
     EXPECT_EQ(last.value, 7);
-    EXPECT_EQ(counts.WholeReads(), 2u);
+    EXPECT_EQ(counts.WholeReads(), 1u);
+    EXPECT_EQ(counts.PartReads(), 1u);
 
-    // A torn line the display ends before its row.
+    // A torn line the display ends before its row: no count of its own.
     HandAppend("\"x\" \" F0202P2 5");
     ASSERT_TRUE(counts.Find("F0202P2", last));
-    EXPECT_EQ(counts.WholeReads(), 3u);
+    EXPECT_FALSE(last.found);
+    EXPECT_EQ(counts.PartReads(), 2u);
     append(Row("F0202P2", "6"));
     ASSERT_TRUE(counts.Find("F0202P2", last));
     EXPECT_EQ(last.value, 6);
-    EXPECT_EQ(counts.WholeReads(), 3u);
+    EXPECT_EQ(counts.WholeReads(), 1u);
 
     // Another row written beside the display's own between its write and
     // the note: read whole again.
@@ -512,20 +535,125 @@ TEST_F(LogCountTest, LogIsReadWholeOnlyWhenItChangedUnderTheDisplay)
     append(Row("F0202P2", "8"));
     ASSERT_TRUE(counts.Find("F0101P1", last));
     EXPECT_EQ(last.value, 60);
-    EXPECT_EQ(counts.WholeReads(), 4u);
+    EXPECT_EQ(counts.WholeReads(), 2u);
+
+    // A row of the log cut and written again, the same length: read whole.
+    EditInPlace("\" 60\"", "\" 61\"");
+    Touch();
+    ASSERT_TRUE(counts.Find("F0101P1", last));
+    EXPECT_EQ(last.value, 61);
+    EXPECT_EQ(counts.WholeReads(), 3u);
 
     // Labels of another shape are looked for in the whole log each time.
     ASSERT_TRUE(counts.Find("SS 01", last));
     EXPECT_TRUE(last.found);
     EXPECT_EQ(last.value, 8);
-    EXPECT_EQ(counts.WholeReads(), 4u);
+    EXPECT_EQ(counts.WholeReads(), 3u);
 
     ASSERT_EQ(std::remove(kLog), 0);
     EXPECT_FALSE(counts.Find("F0101P1", last));
     append(Row("F0101P1", "1"));
     ASSERT_TRUE(counts.Find("F0101P1", last));
     EXPECT_EQ(last.value, 1);
-    EXPECT_EQ(counts.WholeReads(), 4u);
+    EXPECT_EQ(counts.WholeReads(), 3u);
+}
+
+// The counts file beside the log: a start whose log is the file it
+// describes reads nothing of the log; one whose log another hand grew reads
+// only the rows appended; any other log (replaced, cut, its last row
+// changed), or a counts file that is damaged or not the display's, means a
+// whole read. What killed replaces of the counts file left goes at start.
+TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
+{
+    const char* const kCounts = faultlog::kCountsFile;
+    dir.WriteFile(kLog, Row("F0101P1", "3") + Row("F0202P2", "8"));
+    auto started = [&](unsigned long whole, unsigned long part, const std::string& label, int value) {
+        faultlog::LogCounts counts(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        EXPECT_TRUE(counts.Start().empty());
+        faultlog::LastCount last;
+        EXPECT_TRUE(counts.Find(label, last));
+        EXPECT_EQ(last.value, value) << label;
+        EXPECT_EQ(counts.WholeReads(), whole) << "whole reads";
+        EXPECT_EQ(counts.PartReads(), part) << "reads of the rows appended";
+        counts.Save({});
+    };
+    {
+        faultlog::LogCounts first(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        first.Start();
+        const std::string row = Row("F0101P1", "4");
+        ASSERT_TRUE(faultlog::AppendRow(kLog, row));
+        first.Appended(row);
+        ASSERT_TRUE(first.Save({}).ok());
+        EXPECT_EQ(first.WholeReads(), 1u);
+    }
+    started(0, 0, "F0101P1", 4);
+    started(0, 0, "F0202P2", 8);
+    HandAppend(Row("F0202P2", "9"));
+    started(0, 1, "F0202P2", 9);
+    started(0, 0, "F0202P2", 9);
+    Replace(ReadAll(kLog) + Row("F0101P1", "20"));
+    started(1, 0, "F0101P1", 20);
+    EditInPlace("\" 20\"", "\" 21\"");  // the last row, the same length
+    started(1, 0, "F0101P1", 21);
+    HandWrite(ReadAll(kLog).substr(0, ReadAll(kLog).size() - 3) + "7\"\n" + Row("F0101P1", "30"));
+    started(1, 0, "F0101P1", 30);
+    // A row before the last one changed, the same length, the log's time
+    // with it (as by an editor that writes in place).
+    EditInPlace("\" 9\"", "\" 6\"");
+    Touch();
+    started(1, 0, "F0202P2", 6);
+    EditInPlace("\" 6\"", "\" 9\"");
+    Touch();
+    started(1, 0, "F0202P2", 9);
+
+    // Counts files that are not used: the log is read whole.
+    const std::string good = ReadAll(kCounts);
+    ASSERT_NE(good.find("\ncount F0101P1 30\n"), std::string::npos) << good;
+    const struct {
+        std::string counts;
+        bool damaged;  // named as such once
+    } notUsed[] = {
+        {good.substr(0, good.size() - 4), true},  // cut before its end
+        {good + "count F0101P1 5\n", true},       // after its end
+        {"x" + good, true},                        // not the display's
+        {std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x"), true},
+        {std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30"), true},
+        {std::string(good).replace(good.find("\nlog ") + 5, 1, "9"), false},  // another inode
+    };
+    for (const auto& c : notUsed) {
+        SCOPED_TRACE(c.counts);
+        dir.WriteFile(kCounts, c.counts);
+        testing::internal::CaptureStdout();
+        started(1, 0, "F0101P1", 30);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  c.damaged ? "DiagnosticsData.counts: damaged, not used: the log is read whole\n" : "");
+    }
+    // A count the file says, where it still describes the log, is the
+    // display's own (the log is not read).
+    dir.WriteFile(kCounts, std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 77"));
+    started(0, 0, "F0101P1", 77);
+
+    dir.WriteFile(".DiagnosticsData.counts.0123abcd", "left");
+    dir.WriteFile("DiagnosticsData.counts.tmp", "left");
+    testing::internal::CaptureStdout();
+    started(0, 0, "F0202P2", 9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DiagnosticsData.counts: 2 left by earlier writes removed\n");
+    EXPECT_FALSE(paneltest::Exists(".DiagnosticsData.counts.0123abcd"));
+}
+
+// Lines the table would show blank (a run of zero bytes) are skipped as
+// damaged lines and counted in the line that reports those.
+TEST_F(LogCountTest, BlankLinesAreReportedWithTheDamagedOnes)
+{
+    dir.WriteFile(kLog, Row("F0101P1", "3") + std::string(10000, '\0') + "\n" + Row("F0101P1", "4") +
+                            std::string(300 << 10, 'x') + "\n\n");
+    testing::internal::CaptureStdout();
+    popup.UpdateFaultMessage1(10101, "", "");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("DiagnosticsData.csv: 3 damaged lines skipped (2 blank, 1 longer than 256 KB)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(popup.CountText, "5");
 }
 
 TEST(FaultLabelShape, OnlyTheLabelsThePopupMakes)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -54,14 +55,18 @@ long long BytesRead()
     return -1;
 }
 
-// The lines a whole read hands over (lines longer than the limit skipped),
-// of a log of at most 64 MB.
+// The rows a whole read hands over (lines longer than the limit skipped, and
+// lines of no byte but quotes, blanks and control bytes, which the table
+// would show blank), of a log of at most 64 MB.
 std::vector<std::string> WholeRead(const std::string& path)
 {
     std::vector<std::string> lines;
     const fileio::LineLimits limits{64 << 20, faultlog::kLogLimits.line};
     fileio::ReadLines(path, limits, [&](const char* text, std::size_t size) {
-        lines.emplace_back(text, size);
+        const std::string line(text, size);
+        bool blank = true;
+        for (unsigned char c : line) blank = blank && (c == '"' || c <= ' ' || c == 0x7F);
+        if (!blank) lines.push_back(line);
         return true;
     });
     return lines;
@@ -158,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RowsOfAnyLog, ::testing::Values(
     LogShape{"FiveHundred", Rows(1, 500)},
     LogShape{"TornLastRow", Rows(1, 100) + "\"101\" \" F0101P1\" \" 1"},
     LogShape{"EmptyLines", Rows(1, 20) + "\n\n" + Rows(21, 40)},
+    LogShape{"BlankLines", Rows(1, 20) + std::string(10000, '\0') + "\n" + Rows(21, 40) + " \" \"\t\n\r\n" +
+                               Rows(41, 60)},
+    LogShape{"BlankLastLine", Rows(1, 20) + std::string(100, '\0')},
     LogShape{"DamagedStretches", Rows(1, 30) + kZeros + "\n" + Rows(31, 33) + kZeros + "\n" + kZeros + "\n" +
                                      Rows(34, 80)},
     LogShape{"DamagedTail", Rows(1, 50) + kZeros},
@@ -177,12 +185,14 @@ void WriteAt(std::size_t at, const std::string& bytes)
 struct HandChange {
     const char* name;
     void (*change)();
+    bool appendedOnly;  // only the rows appended are read, not the log whole
 };
 
 class RowsAfterAHandChange : public LogRows, public ::testing::WithParamInterface<HandChange> {};
 
 // The log changed by another hand after the table read its rows: the next
-// look reads it whole once more, and every page agrees with a whole read.
+// look reads it whole once more (only the rows appended, when that is all),
+// and every page agrees with a whole read.
 TEST_P(RowsAfterAHandChange, AgreeWithAWholeRead)
 {
     dir.WriteFile(kLog, Rows(1, 100));
@@ -190,25 +200,28 @@ TEST_P(RowsAfterAHandChange, AgreeWithAWholeRead)
     ExpectWindowsAgree(counts, 15);
     GetParam().change();
     ExpectWindowsAgree(counts, 15);
-    EXPECT_EQ(counts.WholeReads(), 2u);
+    EXPECT_EQ(counts.WholeReads(), GetParam().appendedOnly ? 1u : 2u);
+    EXPECT_EQ(counts.PartReads(), GetParam().appendedOnly ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RowsAfterAHandChange, ::testing::Values(
-    HandChange{"CutShort", [] { CutTo(Rows(1, 50).size()); }},
-    HandChange{"CutInsideARow", [] { CutTo(Rows(1, 60).size() + 20); }},
-    HandChange{"Emptied", [] { CutTo(0); }},
-    HandChange{"AppendedTo", [] { WriteAt(Rows(1, 100).size(), Rows(101, 120)); }},
+    HandChange{"CutShort", [] { CutTo(Rows(1, 50).size()); }, false},
+    HandChange{"CutInsideARow", [] { CutTo(Rows(1, 60).size() + 20); }, false},
+    HandChange{"Emptied", [] { CutTo(0); }, false},
+    HandChange{"AppendedTo", [] { WriteAt(Rows(1, 100).size(), Rows(101, 120)); }, true},
+    // The last row changed and rows appended: its bytes tie the counts no more.
+    HandChange{"LastRowChangedAndAppendedTo", [] { WriteAt(Rows(1, 99).size(), Row(14) + Rows(101, 120)); }, false},
     // Row 41 becomes row 14, of the same length, at once: the file's size
     // and perhaps its times are as they were.
-    HandChange{"RewrittenInPlace", [] { WriteAt(Rows(1, 40).size(), Row(14)); }},
+    HandChange{"RewrittenInPlace", [] { WriteAt(Rows(1, 40).size(), Row(14)); }, false},
     HandChange{"CutAndWrittenBackToItsSize", [] {
         CutTo(0);
         WriteAt(0, Rows(1, 40) + Row(14) + Rows(42, 100));
-    }},
+    }, false},
     HandChange{"ReplacedByRename", [] {
         std::ofstream("new.csv") << Rows(201, 230);
         ASSERT_EQ(std::rename("new.csv", kLog), 0);
-    }}),
+    }, false}),
     testsupport::CaseName());
 
 // A page reads its own rows and the few since their mark: never the log up
@@ -257,9 +270,9 @@ protected:
     WarningPopup popup;
 };
 
-// Onsets while the log is being read: the pop-up and the store at once,
-// the rows once the counts are known, in order and each with its count.
-TEST_F(PopupOnLongLog, OnsetsDuringTheReadGetTheirRowsAfterIt)
+// Onsets while the log is being read: the pop-up, the store and the rows at
+// once, each row with its exact count, read back from the log's end.
+TEST_F(PopupOnLongLog, OnsetsDuringTheReadGetTheirRowsAtOnce)
 {
     const std::string before = Rows(1, 300) + Row(301, "F0101P1", 7) + Rows(302, 400);
     dir.WriteFile(kLog, before);
@@ -269,19 +282,85 @@ TEST_F(PopupOnLongLog, OnsetsDuringTheReadGetTheirRowsAfterIt)
     EXPECT_EQ(store->CurrentFaultMessage, "Main breaker tripped");
     Fault(20202);
     Fault(10101);
-    EXPECT_EQ(Log(), before) << "no row before the counts are known";
-    AwaitRead(popup.Counts);
     const std::string rows =
         "\"1\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 8\"\n"
         "\"2\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 1\"\n"
         "\"3\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 9\"\n";
+    EXPECT_EQ(Log(), before + rows) << "the rows before the read has ended";
+    EXPECT_EQ(popup.RowsWaiting(), 0u);
+    AwaitRead(popup.Counts);
     EXPECT_EQ(Log(), before + rows);
     EXPECT_EQ(popup.LogLineCounter, 3);
-    // The rows written are noted: the next onset reads nothing whole.
+    // The rows written meanwhile are read as rows appended (a short read,
+    // at once): the next onset reads nothing whole.
+    popup.Counts.ReadInBackgroundAbove(faultlog::LogCounts::kInlineBytes);
     Fault(20202);
     EXPECT_FALSE(popup.Counts.Reading());
     EXPECT_EQ(popup.Counts.WholeReads(), 1u);
+    EXPECT_EQ(popup.Counts.PartReads(), 1u);
     EXPECT_EQ(Log().substr(Log().size() - 5), "\" 2\"\n");
+}
+
+// A log whose last rows do not settle a count (the fault's last row lies
+// further back than an onset reads): that onset's row, and those after it,
+// wait for the read, on the disk in the counts file; then they go out in
+// order with their exact counts. A display that ends meanwhile leaves them
+// there, and the next start writes them, once.
+TEST_F(PopupOnLongLog, ARowWhoseCountIsNotKnownYetWaitsOnTheDisk)
+{
+    std::string before = Row(1, "F0101P1", 41);
+    long n = 2;
+    while (before.size() < faultlog::LogCounts::kBackBytes + (1 << 20)) before += Row(n++, "F0303P3", 5);
+    before += Row(n, "F0202P2", 17);
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart ? "the display ended before the read did" : "the read ended");
+        dir.WriteFile(kLog, before);
+        ::remove(faultlog::kCountsFile);
+        std::unique_ptr<WarningPopup> first(new WarningPopup);
+        first->Counts.ReadInBackgroundAbove(0);
+        first->UpdateFaultMessage1(20202, "", "");  // settled from the log's end
+        first->UpdateFaultMessage1(10101, "", "");  // not settled there: waits
+        first->UpdateFaultMessage1(20202, "", "");  // waits behind it
+        const std::string settled =
+            "\"1\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 18\"\n";
+        EXPECT_EQ(Log(), before + settled);
+        EXPECT_EQ(first->RowsWaiting(), 2u);
+        const std::string counts = dir.ReadFile(faultlog::kCountsFile);
+        EXPECT_EQ(testsupport::CountOf(counts, "\nwaiting \"0\" \" F0101P1\""), 1u) << counts;
+        EXPECT_EQ(testsupport::CountOf(counts, "\nwaiting \"0\" \" F0202P2\""), 1u) << counts;
+        if (restart) {
+            first.reset();  // its read stops, its rows stay in the counts file
+            EXPECT_EQ(Log(), before + settled);
+            WarningPopup second;
+            AwaitRead(second.Counts);
+            EXPECT_EQ(second.RowsWaiting(), 0u);
+        } else {
+            AwaitRead(first->Counts);
+        }
+        // The waiting rows, each once, in order (their first field is the
+        // running number of the run that wrote them).
+        const std::string log = Log();
+        ASSERT_GT(log.size(), before.size() + settled.size());
+        std::istringstream after(log.substr(before.size() + settled.size()));
+        std::vector<std::string> tails;
+        for (std::string line; std::getline(after, line);) tails.push_back(line.substr(line.find("\" \" ")));
+        EXPECT_EQ(tails, (std::vector<std::string>{
+                             "\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 42\"",
+                             "\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 19\""}));
+        EXPECT_EQ(dir.ReadFile(faultlog::kCountsFile).find("waiting"), std::string::npos);
+        // A start with the rows written but still in the counts file (ended
+        // between the row and the file's replacement) writes them not again.
+        if (restart) {
+            const std::string full = Log();
+            dir.WriteFile(faultlog::kCountsFile, "cabdisplay diagnostics counts 1\n"
+                                                 "waiting \"0\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 0\"\n"
+                                                 "waiting \"0\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 0\"\nend\n");
+            WarningPopup third;
+            AwaitRead(third.Counts);
+            EXPECT_EQ(Log(), full);
+        }
+        popup.Counts.ReadInBackgroundAbove(0);
+    }
 }
 
 // The table shares the pop-up's counts: one read for both, and the rows

@@ -4,6 +4,7 @@
 
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -119,6 +120,67 @@ TEST_F(WarningPopupTest, LogThatCannotBeOpenedStillSetsTheStore)
     EXPECT_EQ(popup.LogLineCounter, 0);
 }
 
+// A table the display cannot read in the quoted form (saved unquoted, with
+// ';', in UTF-16 with its byte-order mark, with tabs): named once at the
+// first onset, and every fault still logged with its label, priority and
+// time. A table in the quoted form keeps its rule: a fault it lacks (or
+// whose line is not in that form) gets no row.
+struct FormCase {
+    const char* name;
+    std::string table;
+    bool named;  // the line naming the table
+    std::vector<unsigned short> logged;  // of 10101, 20202
+};
+
+std::string Utf16(const std::string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
+const std::string kQuoted = "\"F0101P1\",\"SS01 : MAIN_POWER\",\"Main breaker tripped\",\"Check the relay\"\n";
+const std::string kPlain = "F0101P1,SS01 : MAIN_POWER,Main breaker tripped,Check the relay\n"
+                           "F0202P2,SS12 : X,Msg,Long\n";
+
+class TableForm : public WarningPopupTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(TableForm, EveryFaultLoggedOrTheTablesRule)
+{
+    const FormCase& c = GetParam();
+    dir.WriteFile("LookUpError.csv", c.table);
+    testing::internal::CaptureStdout();
+    Fault(10101);
+    Fault(20202);
+    Fault(10101);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testsupport::CountOf(out, "LookUpError.csv: no line in the quoted form, faults logged without their "
+                                        "texts\n"),
+              c.named ? 1u : 0u)
+        << out;
+    std::string expected;
+    int counter = 0, count[2] = {0, 0};
+    for (unsigned short code : {10101, 20202, 10101}) {
+        if (std::find(c.logged.begin(), c.logged.end(), code) == c.logged.end()) continue;
+        const bool texts = !c.named && code == 10101;
+        const std::string label = code == 10101 ? "F0101P1" : "F0202P2";
+        expected += Row(++counter, label, code == 10101 ? "1" : "2", texts ? "SS 01 " : "SS ",
+                        texts ? "Main breaker tripped" : "", ++count[code == 10101 ? 0 : 1]);
+    }
+    EXPECT_EQ(Log(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableForm, ::testing::Values(
+    FormCase{"Unquoted", kPlain, true, {10101, 20202}},
+    FormCase{"Semicolons", "\"F0101P1\";\"SS01 : MAIN_POWER\";\"Main breaker tripped\";\"Check\"\n"
+                           "\"F0202P2\";\"SS12 : X\";\"Msg\";\"Long\"\n", true, {10101, 20202}},
+    FormCase{"Utf16LittleEndian", Utf16(kQuoted, false), true, {10101, 20202}},
+    FormCase{"Utf16BigEndian", Utf16(kQuoted, true), true, {10101, 20202}},
+    FormCase{"Tabs", "F0101P1\tSS01 : MAIN_POWER\tMain breaker tripped\tCheck\n", true, {10101, 20202}},
+    FormCase{"QuotedWithoutTheLabel", kQuoted, false, {10101}},
+    FormCase{"QuotedTheLabelsLineUnquoted", kQuoted + "F0202P2,SS12 : X,Msg,Long\n", false, {10101}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CountCase {
     const char* name;
     std::string log;
@@ -148,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CountTest, ::testing::Values(
     CountCase{"At200Wraps", Row(1, "F0101P1", "1", "SS 01 ", "M", 200), 1},
     CountCase{"Oversized", "\"1\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" M\" \" 99999999999999999999\"\n", 1},
     CountCase{"SubstringAnywhere", Row(1, "F0202P2", "2", "SS 12 ", "after F0101P1", 9), 10},
-    CountCase{"TornLastLine", Row(1, "F0101P1", "1", "SS 01 ", "M", 5) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" M\" \" 6", 7}),
+    // A row torn by a power cut gives no count: its last whole row does.
+    CountCase{"TornLastLine", Row(1, "F0101P1", "1", "SS 01 ", "M", 5) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" M\" \" 6", 6},
+    CountCase{"TornInsideTheTime", Row(1, "F0202P2", "2", "SS 12 ", "M", 3) + "\"99\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2025-03-01  10:", 1},
+    CountCase{"TornAfterWholeRows", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + Row(2, "F0101P1", "1", "SS 01 ", "M", 9) + "\"99\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2025-03-01  10:", 10},
+    CountCase{"CountNoNumber", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" M\" \" x\"\n", 5},
+    CountCase{"SixFields", Row(1, "F0101P1", "1", "SS 01 ", "M", 4) + "\"2\" \" F0101P1\" \" 1\" \" SS 01 \" \" t\" \" 17\"\n", 5},
+    CountCase{"SpreadsheetCommas", "\"1\",\" F0101P1\",\" 1\",\" SS 01 \",\" t\",\" M\",\" 12\"\r\n", 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------- any table in a shown window

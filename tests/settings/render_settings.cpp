@@ -60,6 +60,20 @@ int main()
         screen.selectionChange(KeyDown);
         ok = Save(screen, "Password") && ok;
     }
+    {   // OK after a wrong code, then after the right one: the outcome in
+        // the message box, each text within it.
+        Password screen;
+        for (const char* code : {"1234", "8316"}) {
+            screen.clearPassword();
+            for (const char* digit = code; *digit; ++digit) {
+                screen.m_SelectedCell = static_cast<std::int16_t>(*digit - '0');
+                screen.pressEnter(nullptr);
+            }
+            screen.m_SelectedCell = 12;
+            screen.pressEnter(nullptr);
+            ok = Save(screen, code[0] == '1' ? "Password_Incorrect" : "Password_Unlocked") && ok;
+        }
+    }
     {   // Inching: up pressed once, lamp on, moving at 1.2 km/h.
         InchingMode screen;
         store.InchingSendFlag = 1;

@@ -1,7 +1,7 @@
-// The install for the cab: cmake --install into a temporary prefix (without
-// the device model mvbsim, which only the bench component adds), a working
-// directory prepared from its share/cabdisplay as the README says, and the
-// installed cabdisplay against the installed mvbsim, its keypad a
+// The install for the cab: cmake --install --strip into a temporary prefix
+// (without the device model mvbsim, which only the bench component adds), a
+// working directory prepared from its share/cabdisplay as docs/cab.md says,
+// and the installed cabdisplay against the installed mvbsim, its keypad a
 // pseudo-terminal of mvbsim's.
 #include <gtest/gtest.h>
 
@@ -95,17 +95,26 @@ protected:
 TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
 {
     const std::string prefix = Path("prefix");
-    ASSERT_NO_FATAL_FAILURE(Install(prefix));
+    ASSERT_NO_FATAL_FAILURE(Install(prefix, {"--strip"}));
 
     const std::string bin = prefix + "/" INSTALL_BINDIR "/", lib = prefix + "/" INSTALL_LIBDIR "/",
                       share = prefix + "/" INSTALL_DATADIR "/cabdisplay/";
     EXPECT_TRUE(IsFile(bin + "cabdisplay"));
     EXPECT_FALSE(IsFile(bin + "mvbsim")) << "the cab's install holds no device model";
     // The bench adds it.
-    ASSERT_NO_FATAL_FAILURE(Install(prefix, {"--component", "bench"}));
+    ASSERT_NO_FATAL_FAILURE(Install(prefix, {"--component", "bench", "--strip"}));
     EXPECT_TRUE(IsFile(bin + "mvbsim"));
     for (const char* name : kComponentLibraries)
         EXPECT_TRUE(IsFile(lib + "lib" + name + ".so")) << name;
+    // Stripped: no symbol table, no debug information.
+    std::vector<std::string> programs = {bin + "cabdisplay", bin + "mvbsim"};
+    for (const char* name : kComponentLibraries)
+        programs.push_back(lib + "lib" + name + ".so");
+    for (const std::string& program : programs) {
+        const std::string bytes = Read(program);
+        EXPECT_EQ(std::string::npos, bytes.find(".debug_info")) << program;
+        EXPECT_EQ(std::string::npos, bytes.find(".symtab")) << program;
+    }
     EXPECT_TRUE(IsFile(share + "LookUpError.csv"));
     const std::vector<std::string> pictures = PicturesIn(std::string(BUILD_TREE) + "/Images");
     ASSERT_FALSE(pictures.empty());
@@ -144,6 +153,10 @@ TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
     const std::string output = Read(Path("cabdisplay.out"));
     EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << output;
     EXPECT_EQ(output.find("Picture missing"), std::string::npos) << output;
+    // The working directory holds what the display needs: no line asks for it.
+    EXPECT_EQ(output.find("no picture folder"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no fault look-up table"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cannot be written"), std::string::npos) << output;
 }
 
 }  // namespace

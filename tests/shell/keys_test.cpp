@@ -175,6 +175,15 @@ TEST_F(Keyboard, KeysOfTheWindowReachTheSameHandlers)
     EXPECT_EQ(0u, store().CurrentScreen);
 }
 
+TEST_F(Keyboard, LowerCaseSIsTheBenchKeyboardsF1)
+{
+    store().FunctionKeyMode = 0;
+    Key('S');
+    EXPECT_EQ(0, store().FunctionKeyMode);
+    Key('s');
+    EXPECT_EQ(FunctionKeyCopy, store().FunctionKeyMode) << "f1 looks for a stick to copy the log to";
+}
+
 TEST_F(Keyboard, KeyboardDoesNotWriteTheLastTarget)
 {
     store().LastTargetScreen = 77;

@@ -130,6 +130,9 @@ TEST(KeyMaps, KeypadBytesAndKeyboardKeysReachTheirHandlers)
         EXPECT_EQ(KeyAction::None, BusKeyAction(none)) << int(none);
     EXPECT_EQ(KeyAction::None, KeyboardAction('A'));  // only lower-case a is f3
     EXPECT_EQ(KeyAction::None, KeyboardAction(0xFFBE));  // F1 of the keyboard
+    // The bench keyboard's f1: lower-case s only.
+    EXPECT_EQ(KeyAction::F1, KeyboardAction('s'));
+    EXPECT_EQ(KeyAction::None, KeyboardAction('S'));
 }
 
 struct GateCase {

@@ -75,8 +75,22 @@ TEST(SettingsFormat, ActualSpeedByteForByte)
 TEST(SettingsFormat, DecimalPointIgnoresLocale)
 {
     // The toolkit sets the user's locale at start; the file keeps its '.'.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    // The build makes de_DE.UTF-8 in its own tree (CABDISPLAY_TEST_LOCPATH),
+    // which no locale configuration of the system can take away; the
+    // system's own locales are the fall-back.
+    const char* before = std::getenv("LOCPATH");
+    const std::string locpath = before ? before : "";
+    ::setenv("LOCPATH", CABDISPLAY_TEST_LOCPATH, 1);
+    bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (before)
+        ::setenv("LOCPATH", locpath.c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
+    comma = comma || std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma: neither built into " CABDISPLAY_TEST_LOCPATH
+                        " nor installed";
+    EXPECT_STREQ(",", std::localeconv()->decimal_point);
     EXPECT_EQ(SpeedText(2.5f), "ActualSpeedVal=2.500000");
     float v = 0;
     EXPECT_TRUE(ParseActualSpeed("ActualSpeedVal=2.500000", 23, v));

@@ -308,7 +308,9 @@ void CheckLabels(Gtk::Widget& widget, Gtk::Widget& top, std::ostringstream& faul
         const Gdk::Rectangle box = BoxInWindow(*label, top);
         const Gdk::Rectangle parent = BoxInWindow(*label->get_parent(), top);
         if (ink.get_width() > 0 && (!Inside(drawn, box) || !Inside(drawn, parent)))
-            faults << "\n  label \"" << label->get_text().substr(0, 40) << "\" drawn " << drawn.get_width() << " x "
+            faults << "\n  label \"" << label->get_text().substr(0, 40) << "\" at "
+                   << label->get_style()->get_font().get_size() / double(PANGO_SCALE) << " points drawn "
+                   << drawn.get_width() << " x "
                    << drawn.get_height() << " at " << drawn.get_x() << "," << drawn.get_y() << " in its box of "
                    << box.get_width() << " x " << box.get_height() << " at " << box.get_x() << "," << box.get_y()
                    << ", its parent's of " << parent.get_width() << " x " << parent.get_height() << " at "
@@ -351,9 +353,11 @@ bool Drawn(const Glib::RefPtr<Gdk::Pixbuf>& picture)
     Glib::RefPtr<Gdk::Pixbuf> picture = window.get_pixbuf();
     if (!picture)
         return ::testing::AssertionFailure() << pngPath << ": the window could not be captured";
-    MakeParentDirs(pngPath);
-    if (!gdk_pixbuf_save(picture->gobj(), pngPath.c_str(), "png", nullptr, NULL))
-        return ::testing::AssertionFailure() << pngPath << ": could not be saved";
+    if (!pngPath.empty()) {
+        MakeParentDirs(pngPath);
+        if (!gdk_pixbuf_save(picture->gobj(), pngPath.c_str(), "png", nullptr, NULL))
+            return ::testing::AssertionFailure() << pngPath << ": could not be saved";
+    }
     std::ostringstream faults;
     if (picture->get_width() != width || picture->get_height() != height)
         faults << "\n  the picture is " << picture->get_width() << " x " << picture->get_height() << ", not " << width

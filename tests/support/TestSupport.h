@@ -92,7 +92,7 @@ struct CaseName {
 // for more grows the window), in more than one colour, and the text of every
 // shown label below textsOf (none when null) drawn whole inside the box the
 // layout gave the label and inside its parent's box. The failure names the
-// file and each fault.
+// file and each fault. An empty pngPath checks without saving.
 ::testing::AssertionResult SaveRender(Gtk::OffscreenWindow& window, int width, int height, const std::string& pngPath,
                                       Gtk::Widget* textsOf);
 

@@ -1,0 +1,281 @@
+// The program started the wrong ways: each wrong start is said at start in
+// one line that names the cause and the mend (the variable, the folder, the
+// right), before the bus device is configured where the display cannot run
+// at all (then it ends with its status), and the display runs on where it
+// can. The program runs on the device model inside it; each case ends once
+// its lines are out and the device is configured, or the program has ended.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#define CABDISPLAY_PORT_FILTER 1
+#endif
+
+#include "TestSupport.h"
+#include "WindowPictures.h"
+
+namespace {
+
+// The device configured: the start is over.
+const char kConfigured[] = "MVB Initialized";
+
+enum class Work {
+    Prepared,   // pictures, fault table and both settings files
+    Fresh,      // pictures only
+    NoPictures, // no Images folder
+    ReadOnly,   // prepared, but the display may not write there
+};
+
+struct StartCase {
+    const char* name;
+    Work work;
+    std::vector<std::string> env;       // beside CABDISPLAY_MVB=model and a keypad
+    bool refusePorts;                   // every request for the I/O ports refused
+    std::vector<std::string> said;      // each in the output
+    std::vector<std::string> notSaid;   // none in the output
+    int status;                         // the exit status; -1: it runs on
+    const char* saidBefore;             // the first `said` comes before this, when given
+};
+
+// A case by its name in failures.
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// What a prepared start must not say.
+const std::vector<std::string> kWrongStarts = {"cannot be written", "no picture folder", "no fault look-up table",
+                                               "not written yet", "no keypad line", "No X display", "not reached",
+                                               "not understood"};
+
+const StartCase kCases[] = {
+    {"EverythingInPlace", Work::Prepared, {}, false, {kConfigured}, kWrongStarts, -1, nullptr},
+    {"SimWithoutASocket", Work::Prepared, {"CABDISPLAY_MVB=sim:"}, false,
+     {"CABDISPLAY_MVB=\"sim:\" is not understood: set it to", "sim:PATH"}, {kConfigured}, 2, nullptr},
+    {"PortsWithoutTheRight", Work::Prepared, {"CABDISPLAY_MVB=ports"}, true,
+     {"MVB I/O ports 0x4F8 and 0x4FD not reached: iopl(3) refused (" + std::string(std::strerror(EPERM)) +
+          "): run the display as root",
+      "setcap cap_sys_rawio+ep " CABDISPLAY_BIN, "MVB link not open"},
+     {kConfigured}, -1, "MVB link not open"},
+    {"NoXDisplay", Work::Prepared, {"DISPLAY="}, false,
+     {"No X display: DISPLAY is not set: start the display from the cab's X session"}, {kConfigured}, 1, nullptr},
+    {"NoKeypadLine", Work::Prepared, {"CABDISPLAY_KEYPAD=/nonexistent/tty"}, false,
+     {"/nonexistent/tty: no keypad line there (" + std::string(std::strerror(ENOENT)) +
+          "): set CABDISPLAY_KEYPAD to the keypad's serial line (the default is /dev/ttyS1)",
+      "/nonexistent/tty: " + std::string(std::strerror(ENOENT))},
+     {kConfigured}, 255, nullptr},
+    {"ReadOnlyWorkingDirectory", Work::ReadOnly, {}, false,
+     {": the working directory cannot be written (", "start the display in a folder this user may write",
+      kConfigured},
+     {}, -1, kConfigured},
+    {"NoPictureFolder", Work::NoPictures, {}, false,
+     {"/Images: no picture folder (" + std::string(std::strerror(ENOENT)) +
+      "): the display runs without its pictures; copy Images from the install's share/cabdisplay/ there",
+      "Picture missing: ./Images/Background.jpg", kConfigured},
+     {}, -1, "Picture missing"},
+    {"FreshWorkingDirectory", Work::Fresh, {}, false,
+     {"/wheeldiameteroutput.txt: not written yet (\"File not found\" below): the wheel diameters start at 0",
+      "/ActualSpeedVal.txt: not written yet (\"File not found\" below): the inching speed starts at 0",
+      "/LookUpError.csv: no fault look-up table: faults are shown and logged without their texts; copy "
+      "LookUpError.csv from the install's share/cabdisplay/ there",
+      "File not found\n", kConfigured},
+     {}, -1, "File not found"},
+};
+
+// In the program's process, before it starts: every iopl and ioperm refused
+// (EPERM) by a system-call filter, which the program keeps. Where none can
+// be installed (under an emulator), the superuser gives up the right to the
+// ports; a superuser who cannot must not start it.
+void RefusePorts()
+{
+#ifdef CABDISPLAY_PORT_FILTER
+#ifdef __x86_64__
+    const unsigned arch = AUDIT_ARCH_X86_64;
+#else
+    const unsigned arch = AUDIT_ARCH_I386;
+#endif
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_iopl, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioperm, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+        return;
+#endif
+    if (::geteuid() == 0 && ::prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0) != 0)
+        ::_exit(125);
+}
+
+pid_t Start(const StartCase& c, const std::string& keypad, const std::string& work, const std::string& output)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::setenv("CABDISPLAY_MVB", "model", 1);
+    ::setenv("CABDISPLAY_KEYPAD", keypad.c_str(), 1);
+    ::setenv("G_DEBUG", "fatal-criticals", 1);
+    for (const std::string& e : c.env)
+        ::putenv(const_cast<char*>(e.c_str()));
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (::chdir(work.c_str()) != 0)
+        ::_exit(126);
+    if (c.refusePorts)
+        RefusePorts();
+    ::execl(CABDISPLAY_BIN, CABDISPLAY_BIN, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+class WrongStart : public ::testing::TestWithParam<StartCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        x_.reset(new testsupport::PrivateXServer);
+        ASSERT_TRUE(x_->Start()) << "no X server";
+    }
+    static void TearDownTestSuite() { x_.reset(); }
+
+    void TearDown() override
+    {
+        if (display_ > 0) {
+            ::kill(display_, SIGTERM);
+            ::waitpid(display_, nullptr, 0);
+        }
+        if (keypad_ >= 0)
+            ::close(keypad_);
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+        ::chmod(Work().c_str(), 0755);
+    }
+
+    std::string Work() const { return dir_.path() + "/work"; }
+    std::string Output() const { return testsupport::ReadWholeFile(dir_.path() + "/cabdisplay.out"); }
+
+    void Prepare(::Work work)
+    {
+        ASSERT_EQ(0, ::mkdir(Work().c_str(), 0755));
+        if (work != ::Work::NoPictures) {
+            ASSERT_EQ(0, ::symlink(CABDISPLAY_IMAGE_DIR, (Work() + "/Images").c_str()));
+        }
+        if (work == ::Work::Prepared || work == ::Work::ReadOnly) {
+            testsupport::WriteWholeFile(Work() + "/LookUpError.csv", "\"F0101P1\",\"SS01 : MAIN_POWER\",\"VCB\",\"\"\n");
+            testsupport::WriteWholeFile(Work() + "/ActualSpeedVal.txt", "ActualSpeedVal=0.500000");
+            std::string wheels;
+            for (int n = 1; n <= 6; ++n)
+                wheels += "BOGIE" + std::to_string(n) + "WHEELDIAMval" + std::to_string(n) + "=1050\n";
+            testsupport::WriteWholeFile(Work() + "/wheeldiameteroutput.txt", wheels);
+        }
+        if (work == ::Work::ReadOnly) {
+            MakeReadOnly();
+        }
+    }
+
+    // Read-only for the program: a read-only mount of the folder in a mount
+    // name space of the test's own, or (where the kernel gives this user
+    // none) the folder's write bits taken off.
+    void MakeReadOnly()
+    {
+        if (testsupport::EnterMountNamespace().empty()) {
+            ASSERT_EQ(0, ::mount(Work().c_str(), Work().c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
+            mounted_ = Work();
+            ASSERT_EQ(0, ::mount(nullptr, Work().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+                << std::strerror(errno);
+        } else {
+            ASSERT_EQ(0, ::chmod(Work().c_str(), 0555));
+        }
+        const int probe = ::open((Work() + "/probe").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_LT(probe, 0) << "the folder is still writable";
+    }
+
+    void OpenKeypad()
+    {
+        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(keypad_, 0);
+        ASSERT_EQ(0, ::grantpt(keypad_));
+        ASSERT_EQ(0, ::unlockpt(keypad_));
+    }
+
+    static std::unique_ptr<testsupport::PrivateXServer> x_;
+    testsupport::TempWorkDir dir_;
+    pid_t display_ = -1;
+    int keypad_ = -1;
+    std::string mounted_;
+};
+
+std::unique_ptr<testsupport::PrivateXServer> WrongStart::x_;
+
+TEST_P(WrongStart, IsSaidInOneLineWithItsMend)
+{
+    const StartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Prepare(c.work));
+    ASSERT_NO_FATAL_FAILURE(OpenKeypad());
+    display_ = Start(c, ::ptsname(keypad_), Work(), dir_.path() + "/cabdisplay.out");
+    ASSERT_GT(display_, 0);
+
+    // Until it ended, or said all it must (the device configured, where
+    // that is among it).
+    int status = 0;
+    bool ended = false;
+    const bool done = testsupport::WaitFor([&] {
+        if (!ended && ::waitpid(display_, &status, WNOHANG) == display_) {
+            ended = true;
+            display_ = -1;
+        }
+        if (ended)
+            return true;
+        const std::string out = Output();
+        for (const std::string& part : c.said)
+            if (out.find(part) == std::string::npos)
+                return false;
+        return c.status < 0;
+    }, 15000);
+    const std::string out = Output();
+    EXPECT_TRUE(done) << "neither ended nor said it all:\n" << out;
+    if (c.status >= 0) {
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+            << "ended " << ended << ", status " << status << ":\n" << out;
+    } else {
+        EXPECT_FALSE(ended) << "it ended (status " << status << "):\n" << out;
+    }
+    for (const std::string& part : c.said)
+        EXPECT_NE(std::string::npos, out.find(part)) << part << "\nnot in:\n" << out;
+    for (const std::string& part : c.notSaid)
+        EXPECT_EQ(std::string::npos, out.find(part)) << part << "\nin:\n" << out;
+    if (c.saidBefore) {
+        EXPECT_NE(std::string::npos, out.find(c.saidBefore)) << c.saidBefore << "\nnot in:\n" << out;
+        EXPECT_LT(out.find(c.said.front()), out.find(c.saidBefore)) << out;
+    }
+    EXPECT_EQ(std::string::npos, out.find("CRITICAL")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WrongStart, ::testing::ValuesIn(kCases), testsupport::CaseName());
+
+}  // namespace
