@@ -35,27 +35,46 @@
 
 namespace {
 
+// A new folder under $TMPDIR (or /tmp), made the working directory.
+std::string EnterNewFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_panel.XXXXXX";
+    if (!::mkdtemp(&pattern[0]) || ::chdir(pattern.c_str()) != 0) std::abort();
+    return pattern;
+}
+
+// The fault table with faults F0101P1 to F0130P1, open for more lines.
+std::ofstream LookUpTable()
+{
+    std::ofstream table(faultlog::kLookUpFile);
+    for (int n = 1; n <= 30; ++n)
+        table << "\"F01" << (n < 10 ? "0" : "") << n << "P1\",\"SS" << (n < 10 ? "0" : "") << n
+              << " : UNIT\",\"Fault message " << n << "\",\"Detail text of fault " << n << "\"\n";
+    return table;
+}
+
+// Row i of a log of those faults, as the display writes them.
+std::string LogRow(long i)
+{
+    const int n = static_cast<int>(i % 30) + 1;
+    return "\"" + std::to_string(i % 30000) + "\" \" F01" + (n < 10 ? "0" : "") + std::to_string(n) + "P1\" \" 1\" \" SS " +
+           std::to_string(n) + " \" \" 2024-05-06  14:03:59\" \" Fault message " + std::to_string(n) + "\" \" " +
+           std::to_string(i % 200 + 1) + "\"\n";
+}
+
 // A private working folder with a fault table of 32 rows and a log of the
 // given length; removed on destruction (at the end of the run).
 class BenchFolder {
 public:
     explicit BenchFolder(long logLines)
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_panel.XXXXXX";
-        path_ = ::mkdtemp(&pattern[0]);
-        if (::chdir(path_.c_str()) != 0) std::abort();
-        std::ofstream table(faultlog::kLookUpFile);
-        for (int n = 1; n <= 30; ++n)
-            table << "\"F01" << (n < 10 ? "0" : "") << n << "P1\",\"SS" << (n < 10 ? "0" : "") << n
-                  << " : UNIT\",\"Fault message " << n << "\",\"Detail text of fault " << n << "\"\n";
+        path_ = EnterNewFolder();
+        std::ofstream table = LookUpTable();
         table << "\"F4560P3\",\"SS09 : FLG_1\",\"Master\",\"info\"\n\"F4561P3\",\"SS22 : BRAKE\",\"Throttle\",\"info\"\n";
         std::ofstream log(faultlog::kLogFile);
-        for (long i = 1; i <= logLines; ++i) {
-            const int n = static_cast<int>(i % 30) + 1;
-            log << "\"" << i % 30000 << "\" \" F01" << (n < 10 ? "0" : "") << n << "P1\" \" 1\" \" SS "
-                << n << " \" \" 2024-05-06  14:03:59\" \" Fault message " << n << "\" \" " << i % 200 + 1 << "\"\n";
-        }
+        for (long i = 1; i <= logLines; ++i)
+            log << LogRow(i);
     }
     // One folder per log length for the whole run (a log of ten million
     // lines takes a while to write); entered on each use.
@@ -202,21 +221,11 @@ public:
 private:
     explicit SizedLog(std::int64_t bytes)
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_panel.XXXXXX";
-        path_ = ::mkdtemp(&pattern[0]);
-        if (::chdir(path_.c_str()) != 0) std::abort();
-        std::ofstream table(faultlog::kLookUpFile);
-        for (int n = 1; n <= 30; ++n)
-            table << "\"F01" << (n < 10 ? "0" : "") << n << "P1\",\"SS" << (n < 10 ? "0" : "") << n
-                  << " : UNIT\",\"Fault message " << n << "\",\"Detail text of fault " << n << "\"\n";
+        path_ = EnterNewFolder();
+        LookUpTable();
         std::string block;
-        for (long i = 1; static_cast<std::int64_t>(block.size()) < std::min<std::int64_t>(bytes, 1 << 20); ++i) {
-            const int n = static_cast<int>(i % 30) + 1;
-            block += "\"" + std::to_string(i % 30000) + "\" \" F01" + (n < 10 ? "0" : "") + std::to_string(n) +
-                     "P1\" \" 1\" \" SS " + std::to_string(n) + " \" \" 2024-05-06  14:03:59\" \" Fault message " +
-                     std::to_string(n) + "\" \" " + std::to_string(i % 200 + 1) + "\"\n";
-        }
+        for (long i = 1; static_cast<std::int64_t>(block.size()) < std::min<std::int64_t>(bytes, 1 << 20); ++i)
+            block += LogRow(i);
         std::ofstream log(faultlog::kLogFile, std::ios::binary);
         for (std::int64_t written = 0; written < bytes; written += static_cast<std::int64_t>(block.size()))
             log.write(block.data(), static_cast<std::streamsize>(block.size()));

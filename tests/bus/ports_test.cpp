@@ -9,6 +9,7 @@
 #include "BusFixture.h"
 #include "KeypadLine.h"
 #include "NewProcess.h"
+#include "PortFilter.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,12 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#define CABDISPLAY_PORT_GUARD 1
-#endif
 
 namespace {
 int Refused();
@@ -66,29 +61,10 @@ int Refused()
 // privilegeRequests. False where that cannot be arranged.
 bool GuardPorts()
 {
-#ifdef CABDISPLAY_PORT_GUARD
-#ifdef __x86_64__
-    const unsigned arch = AUDIT_ARCH_X86_64;
-#else
-    const unsigned arch = AUDIT_ARCH_I386;
-#endif
     struct sigaction count = {};
     count.sa_handler = &OnRequest;
-    if (::sigaction(SIGSYS, &count, nullptr) != 0)
-        return false;
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_iopl, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioperm, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
-    };
-    sock_fprog program = {static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    if (::sigaction(SIGSYS, &count, nullptr) != 0 ||
+        !testsupport::FilterPortRequests(testsupport::PortRequest::Trap))
         return false;
     // The filter holds: a request of its own is refused and counted.
     ::syscall(__NR_iopl, 0);
@@ -96,9 +72,6 @@ bool GuardPorts()
         return false;
     privilegeRequests = 0;
     return true;
-#else
-    return false;
-#endif
 }
 
 // Whether the guard works here (a process of its own: the filter stays for life).

@@ -9,8 +9,6 @@
 // that follows the fault's last whole row, the log's last row torn.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -64,47 +62,6 @@ std::string LastLine(const std::string& path)
     const std::string tail = testsupport::ReadPart(path, static_cast<std::uint64_t>(std::max(0LL, size - 400)), 400);
     const std::string::size_type start = tail.rfind('\n', tail.size() >= 2 ? tail.size() - 2 : 0);
     return tail.substr(start == std::string::npos ? 0 : start + 1);
-}
-
-// Asks the program's window to close, as a window manager's close button
-// does (WM_DELETE_WINDOW); false when it has no window.
-bool CloseWindow(pid_t program)
-{
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) return false;
-    bool sent = false;
-    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
-    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
-    const Atom remove = XInternAtom(x, "WM_DELETE_WINDOW", False);
-    Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (pidAtom != None && XQueryTree(x, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !sent; ++i) {
-            Atom type;
-            int format;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            XWindowAttributes a;
-            if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) == Success && data && items == 1 &&
-                static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == program &&
-                XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) {
-                XEvent event{};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = children[i];
-                event.xclient.message_type = protocols;
-                event.xclient.format = 32;
-                event.xclient.data.l[0] = static_cast<long>(remove);
-                event.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(x, children[i], False, NoEventMask, &event) != 0;
-            }
-            if (data) XFree(data);
-        }
-        if (children) XFree(children);
-    }
-    XSync(x, False);
-    XCloseDisplay(x);
-    return sent;
 }
 
 class FaultRows : public ::testing::Test {
@@ -241,7 +198,7 @@ TEST_F(FaultRows, AnOnsetsRowIsOnTheDiskWhenTheDisplayEndsRightAfterThePopup)
             ::kill(display_, SIGKILL);
             ::waitpid(display_, &status, 0);
         } else {
-            ASSERT_TRUE(CloseWindow(display_));
+            ASSERT_TRUE(testsupport::CloseWindow(display_));
             ASSERT_TRUE(WaitFor([&] { return ::waitpid(display_, &status, WNOHANG) == display_; }, 10000))
                 << "the display did not end";
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -24,13 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#define CABDISPLAY_PORT_FILTER 1
-#endif
-
+#include "PortFilter.h"
 #include "TestSupport.h"
 #include "WindowPictures.h"
 
@@ -108,26 +102,8 @@ const StartCase kCases[] = {
 // ports; a superuser who cannot must not start it.
 void RefusePorts()
 {
-#ifdef CABDISPLAY_PORT_FILTER
-#ifdef __x86_64__
-    const unsigned arch = AUDIT_ARCH_X86_64;
-#else
-    const unsigned arch = AUDIT_ARCH_I386;
-#endif
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_iopl, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioperm, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-    };
-    sock_fprog program = {static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+    if (testsupport::FilterPortRequests(testsupport::PortRequest::Refused))
         return;
-#endif
     if (::geteuid() == 0 && ::prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0) != 0)
         ::_exit(125);
 }

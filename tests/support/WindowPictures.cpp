@@ -158,6 +158,22 @@ Picture WindowPicture(pid_t program)
     return picture;
 }
 
+bool CloseWindow(pid_t program)
+{
+    bool sent = false;
+    WithWindow(program, [&sent](Display* x, Window window, const XWindowAttributes&) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+    });
+    return sent;
+}
+
 // Declared with the other program helpers (ProgramSupport.h).
 std::string WindowSize(pid_t pid)
 {

@@ -44,6 +44,10 @@ struct Picture {
 // The program's top-level window (found by its _NET_WM_PID) as it shows now.
 Picture WindowPicture(pid_t program);
 
+// Asks the program's window to close, as a window manager's close button
+// does (WM_DELETE_WINDOW); false when it has no window.
+bool CloseWindow(pid_t program);
+
 // Saves the picture as a PNG file; false when it could not.
 bool SavePicture(const Picture& picture, const std::string& pngPath);
 
