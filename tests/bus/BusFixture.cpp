@@ -40,6 +40,10 @@ void BusTest::SetUp()
     bus_id = 0;
     p_bus_ctrl = &bus_id;
     mvb_poll_reset();
+    // Every port buffer as at the program's start: the source port's data
+    // go out at start-up as they stand.
+    for (const MvbPort& entry : mvb_config_ports)
+        if (entry.buffer) std::fill_n(entry.buffer, entry.size / 2, 0);
     DropPendingKeys();
     ASSERT_EQ(0, mue_acc_init(p_bus_ctrl));
 }
