@@ -24,36 +24,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LogRun.h"
 #include "ProgramSupport.h"
 #include "TestSupport.h"
 #include "WindowPictures.h"
 
 namespace {
 
+using namespace logrun;
 using testsupport::WaitFor;
 using testsupport::WriteWholeFile;
-
-const char kWheels[] = "BOGIE1WHEELDIAMval1=1050\nBOGIE2WHEELDIAMval2=1050\nBOGIE3WHEELDIAMval3=1050\n"
-                       "BOGIE4WHEELDIAMval4=1050\nBOGIE5WHEELDIAMval5=1050\nBOGIE6WHEELDIAMval6=1050\n";
-const char kSpeed[] = "ActualSpeedVal=0.600000";
-const char kLookUp[] =
-    "\"F0107P2\",\"SS07 : BUR_2\",\"Auxiliary converter 2 out of service\",\"BUR 2 output over-current.\"\n";
-
-// Row n as the display writes them, for one of 30 faults of priority 1.
-std::string Row(long n, const std::string& label, long count)
-{
-    return "\"" + std::to_string(n % 30000) + "\" \" " + label + "\" \" 1\" \" SS 01 \" \" 2025-03-0" +
-           std::to_string(1 + n % 9) + "  10:" + std::to_string(10 + n % 50) + ":00\" \" Main breaker tripped " +
-           std::to_string(n) + "\" \" " + std::to_string(count) + "\"\n";
-}
-
-std::string RowOf(long n) { return Row(n, "F01" + std::to_string(10 + n % 30) + "P1", n % 200 + 1); }
-
-long long SizeOf(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
 
 // The last line of a file (of a few hundred bytes at most).
 std::string LastLine(const std::string& path)
@@ -64,47 +44,8 @@ std::string LastLine(const std::string& path)
     return tail.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-class FaultRows : public ::testing::Test {
+class FaultRows : public logrun::LogRun {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(x_.Start()) << "no X server";
-        work_ = dir_.path() + "/work";
-        ::mkdir(work_.c_str(), 0755);
-        ::mkdir(Work("media").c_str(), 0755);
-        WriteWholeFile(Work("wheeldiameteroutput.txt"), kWheels);
-        WriteWholeFile(Work("ActualSpeedVal.txt"), kSpeed);
-        WriteWholeFile(Work("LookUpError.csv"), kLookUp);
-        ASSERT_TRUE(testsupport::CopyFolder(CABDISPLAY_IMAGE_DIR, Work("Images")));
-    }
-    void TearDown() override
-    {
-        testsupport::StopProgram(display_);
-        testsupport::StopProgram(sim_);
-        if (keypad_ >= 0) ::close(keypad_);
-    }
-    std::string Out(const std::string& name) const { return dir_.path() + "/" + name; }
-    std::string Work(const std::string& name) const { return work_ + "/" + name; }
-    std::string LogPath() const { return Work("DiagnosticsData.csv"); }
-
-    // A log of real rows, about `bytes` long, a megabyte at a time, then
-    // `tail`.
-    void WriteLog(std::uint64_t bytes, const std::string& tail)
-    {
-        std::string block;
-        long perBlock = 0;
-        while (block.size() < (1u << 20)) block += RowOf(++perBlock);
-        const int fd = ::open(LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        for (std::uint64_t written = 0; written + block.size() <= bytes; written += block.size()) {
-            ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
-            if ((written >> 20) % 16 == 15) ::fdatasync(fd);  // never hundreds of megabytes unwritten
-        }
-        ASSERT_EQ(::write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
-        ::fdatasync(fd);
-        ::close(fd);
-    }
-
     // mvbsim with the fault F0107P2 from 3 s after the display's first poll
     // (stretched like the deadlines: the window is up before).
     void StartSim()
@@ -125,22 +66,9 @@ protected:
     // when the fault comes).
     void StartDisplay()
     {
-        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(keypad_, 0);
-        ASSERT_EQ(0, ::grantpt(keypad_));
-        ASSERT_EQ(0, ::unlockpt(keypad_));
-        char* real = ::realpath(LogPath().c_str(), nullptr);
-        const std::string log = real ? real : LogPath();
-        std::free(real);
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        display_ = testsupport::StartProgram(
-            {CABDISPLAY_BIN},
-            {"CABDISPLAY_MVB=sim:" + Out("sim.sock"), std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
-             "CABDISPLAY_MEDIA=" + Work("media"), "G_DEBUG=fatal-criticals", std::string("LD_PRELOAD=") + FILE_SHIM,
-             "CABTEST_SLOW_READ_FILE=" + log, "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string((40 << 20) / testsupport::TimeFactor()),
-             std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"},
-            Out("cabdisplay.out"), work_);
-        keys_.reset(new testsupport::ScreenKeys(display_, keypad_, Out("cabdisplay.out")));
+        StartDisplayWith({"CABTEST_SLOW_READ_FILE=" + RealPath(LogPath()),
+                          "CABTEST_SLOW_READ_BYTES_PER_SECOND=" +
+                              std::to_string((40 << 20) / testsupport::TimeFactor())});
     }
 
     // The display up on its main screen, then the fault's pop-up: the time
@@ -153,13 +81,6 @@ protected:
     }
 
     std::string Output() const { return testsupport::ReadPart(Out("cabdisplay.out"), 0, 1 << 20); }
-
-    testsupport::TempWorkDir dir_;
-    testsupport::PrivateXServer x_;
-    std::string work_;
-    pid_t sim_ = -1, display_ = -1;
-    int keypad_ = -1;
-    std::unique_ptr<testsupport::ScreenKeys> keys_;
 };
 
 // A 400 MB log whose last rows hold the fault's last count, then a row torn

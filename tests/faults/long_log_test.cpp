@@ -31,24 +31,19 @@
 #include <vector>
 
 #include "KeyCodes.h"
+#include "LogRun.h"
 #include "ProgramSupport.h"
 #include "TestSupport.h"
 #include "WindowPictures.h"
 
 namespace {
 
+using namespace logrun;
 using testsupport::Scaled;
 using testsupport::WaitFor;
 using testsupport::WriteWholeFile;
 
 constexpr unsigned char kUp = BusKeyUp, kDown = BusKeyDown, kF1 = BusKeyF1, kF3 = BusKeyF3;
-
-const char kWheels[] = "BOGIE1WHEELDIAMval1=1050\nBOGIE2WHEELDIAMval2=1050\nBOGIE3WHEELDIAMval3=1050\n"
-                       "BOGIE4WHEELDIAMval4=1050\nBOGIE5WHEELDIAMval5=1050\nBOGIE6WHEELDIAMval6=1050\n";
-const char kSpeed[] = "ActualSpeedVal=0.600000";
-const char kLookUp[] =
-    "\"F0107P2\",\"SS07 : BUR_2\",\"Auxiliary converter 2 out of service\",\"BUR 2 output over-current.\"\n";
-const std::string kLogName = "DiagnosticsData.csv";
 
 // How much longer the table's rebuild holds the main loop than here. The
 // sanitizer tree records a stack at every allocation, and a rebuild makes
@@ -61,15 +56,6 @@ constexpr int kRebuildSlowness = 5;
 constexpr int kRebuildSlowness = 1;
 #endif
 
-// Row n as the display writes them, for one of 30 faults of priority 1.
-std::string Row(long n, const std::string& label, long count)
-{
-    return "\"" + std::to_string(n % 30000) + "\" \" " + label + "\" \" 1\" \" SS 01 \" \" 2025-03-0" +
-           std::to_string(1 + n % 9) + "  10:" + std::to_string(10 + n % 50) + ":00\" \" Main breaker tripped " +
-           std::to_string(n) + "\" \" " + std::to_string(count) + "\"\n";
-}
-
-std::string RowOf(long n) { return Row(n, "F01" + std::to_string(10 + n % 30) + "P1", n % 200 + 1); }
 
 // Files the tests look at are read up to this many bytes: far more than a
 // program's output, its records or a settings file hold.
@@ -81,11 +67,6 @@ std::string ReadPart(const std::string& path, std::uint64_t offset = 0, std::siz
     return testsupport::ReadPart(path, offset, size);
 }
 
-long long SizeOf(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
 
 // The last line of a file (of a few hundred bytes at most).
 std::string LastLine(const std::string& path)
@@ -118,13 +99,6 @@ void DropFromCache(const std::string& path)
     ::close(fd);
 }
 
-std::string RealPath(const std::string& path)
-{
-    char* real = ::realpath(path.c_str(), nullptr);
-    const std::string result = real ? real : path;
-    std::free(real);
-    return result;
-}
 
 // A field of /proc/<pid>/status in kB (-1 when there is none).
 long StatusKb(pid_t pid, const std::string& field)
@@ -238,52 +212,14 @@ private:
     std::thread thread_;
 };
 
-class LongLog : public ::testing::Test {
+class LongLog : public logrun::LogRun {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_.Start()) << "no X server";
-        work_ = dir_.path() + "/work";
-        ::mkdir(work_.c_str(), 0755);
-        ::mkdir(Work("media").c_str(), 0755);
+        LogRun::SetUp();
         ::mkdir(Work("media/STICK").c_str(), 0755);
-        WriteWholeFile(Work("wheeldiameteroutput.txt"), kWheels);
-        WriteWholeFile(Work("ActualSpeedVal.txt"), kSpeed);
-        WriteWholeFile(Work("LookUpError.csv"), kLookUp);
-        ASSERT_TRUE(testsupport::CopyFolder(CABDISPLAY_IMAGE_DIR, Work("Images")));
     }
-    void TearDown() override
-    {
-        testsupport::StopProgram(display_);
-        testsupport::StopProgram(sim_);
-        if (keypad_ >= 0) ::close(keypad_);
-    }
-    std::string Out(const std::string& name) const { return dir_.path() + "/" + name; }
-    std::string Work(const std::string& name) const { return work_ + "/" + name; }
-    std::string LogPath() const { return Work(kLogName); }
     std::string OnStick() const { return Work("media/STICK/" + kLogName); }
-
-    // A log of real rows, about `bytes` long, written a megabyte at a time;
-    // `tail` goes last. The number of rows.
-    long WriteLog(std::uint64_t bytes, const std::string& tail = "", long tailRows = 0)
-    {
-        std::string block;
-        long perBlock = 0;
-        while (block.size() < (1u << 20)) block += RowOf(++perBlock);
-        const int fd = ::open(LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        EXPECT_GE(fd, 0);
-        long rows = 0;
-        for (std::uint64_t written = 0; written + block.size() <= bytes; written += block.size()) {
-            EXPECT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
-            rows += perBlock;
-            // On the disk as it goes: the tests beside this one never wait
-            // behind hundreds of megabytes of its unwritten pages.
-            if (rows % (16 * perBlock) == 0) ::fdatasync(fd);
-        }
-        EXPECT_EQ(::write(fd, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
-        ::close(fd);
-        return rows + tailRows;
-    }
 
     // mvbsim with the scenario's events, recording the frames it receives.
     void StartSim(const std::string& events = "")
@@ -301,24 +237,7 @@ protected:
     }
 
     // The display, with the tests' library preloaded and its settings.
-    void StartDisplay(const std::vector<std::string>& shim = {})
-    {
-        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(keypad_, 0);
-        ASSERT_EQ(0, ::grantpt(keypad_));
-        ASSERT_EQ(0, ::unlockpt(keypad_));
-        std::vector<std::string> env = {"CABDISPLAY_MVB=sim:" + Out("sim.sock"),
-                                        std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
-                                        "CABDISPLAY_MEDIA=" + Work("media"), "G_DEBUG=fatal-criticals",
-                                        std::string("LD_PRELOAD=") + FILE_SHIM};
-        // A sanitized display would refuse a library loaded before its runtime.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                      "verify_asan_link_order=0");
-        env.insert(env.end(), shim.begin(), shim.end());
-        display_ = testsupport::StartProgram({CABDISPLAY_BIN}, env, Out("cabdisplay.out"), work_);
-        keys_.reset(new testsupport::ScreenKeys(display_, keypad_, Out("cabdisplay.out")));
-    }
+    void StartDisplay(const std::vector<std::string>& shim = {}) { StartDisplayWith(shim); }
     testsupport::ScreenKeys& Keys() { return *keys_; }
 
     // A log of about `bytes` of rows, mvbsim, and the display with a stick
@@ -422,12 +341,6 @@ protected:
     }
     const testsupport::ScreenKeys& Keys() const { return *keys_; }
 
-    testsupport::TempWorkDir dir_;
-    testsupport::PrivateXServer x_;
-    std::string work_;
-    pid_t sim_ = -1, display_ = -1;
-    int keypad_ = -1;
-    std::unique_ptr<testsupport::ScreenKeys> keys_;
     std::unique_ptr<LineClock> puts_, rebuilds_;
 };
 
