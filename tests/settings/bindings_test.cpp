@@ -6,6 +6,8 @@
 // store field compared (its own field changes, no other). The screens are
 // built alone on the display's store; their cells are found as the driver
 // reads them: by caption, by the motor's label, by the bogie row's place.
+// Each row's unit picture is compared with the unit the screen's
+// description gives the row.
 #include "BindingTable.h"
 #include "DpwcsBpContinuityCheck.h"
 #include "DpwcsOverview.h"
@@ -21,6 +23,7 @@ using namespace settingstest;
 using bindings::Binding;
 using bindings::Look;
 using bindings::Set;
+using bindings::Units;
 using bindings::With;
 
 namespace {
@@ -36,7 +39,11 @@ const Mark kMarks[] = {
     {"./Images/DownButton.png", 0x20e040},        {"./Images/DownButtonPressed.png", 0xe0e020},
     {"./Images/upButton1.png", 0x8020c0},         {"./Images/upButtonOn1.png", 0xc08020},
     {"./Images/DownButton1.png", 0x20c080},       {"./Images/DownButtonOn1.png", 0xc02080},
+    // The unit pictures of the rows.
+    {"./Images/KM_HR.jpg", 0x40a0ff},             {"./Images/NULLUnit.jpg", 0x303030},
 };
+const std::string kSpeedUnit = "./Images/KM_HR.jpg";
+const std::string kNoUnit = "./Images/NULLUnit.jpg";
 
 std::string Cell(const std::string& caption, const std::string& place)
 {
@@ -98,9 +105,12 @@ protected:
         return {[&screen, refresh] { (screen.*refresh)(); }, bindings::RowsOf(screen, &PictureOf)};
     }
 
-    void Check(const bindings::Screen& screen, const std::vector<Binding>& table, const Look& fixed = {})
+    // `units`: every row with a unit cell, by caption, with the unit
+    // picture the screen's description gives it.
+    void Check(const bindings::Screen& screen, const std::vector<Binding>& table, const Units& units,
+               const Look& fixed = {})
     {
-        bindings::Check(screen, store(), table, fixed);
+        bindings::Check(screen, store(), table, fixed, units);
     }
 };
 
@@ -126,7 +136,9 @@ TEST_F(SettingsBindings, InchingScreen)
     store().ActualSpeed = 3.25f;
     store().StoredActualSpeedVal = 0.5f;
     InchingMode screen;
+    // The arrow row is built with the empty unit and then given the speed's.
     Check(Rows(screen, &InchingMode::UpdateinchingModeScreen), table,
+          {{"Actual Speed", kSpeedUnit}, {"Set Speed", kSpeedUnit}, {"Press UP/DOWN", kSpeedUnit}},
           {{Cell("Press Up/Down key for set spees -> press Enter key", "colour"), ""}});
 }
 
@@ -161,7 +173,8 @@ TEST_F(SettingsBindings, LocoNumberScreen)
                         "colour"),
                    ""}};
     KeypadCells(fixed, "table 2", "CLR");
-    Check(Rows(screen, &LocoNumner::UpdateDpwcsConfigurationScreen), table, fixed);
+    Check(Rows(screen, &LocoNumner::UpdateDpwcsConfigurationScreen), table,
+          {{"LocoType", kNoUnit}, {"Loco Number", kNoUnit}}, fixed);
 }
 
 // ---- Six-motor isolation ------------------------------------------------------
@@ -205,8 +218,9 @@ TEST_F(SettingsBindings, IsolationScreenCursor)
         if (motor != 1)
             fixed[name + " frame"] = "#000000";
     }
+    // Boxes, not rows: no unit.
     Check({[&screen] { screen.UpdateSixMotorIsolationScreen(); }, [&screen] { return IsolationLook(screen); }}, table,
-          fixed);
+          {}, fixed);
 }
 
 // The isolation flags and the store fields next to them.
@@ -301,8 +315,9 @@ TEST_F(WheelBindings, RowsShowWhatIsSentAndTheCursorRow)
         if (row != 1)
             fixed["row " + n + " box"] = "#000000";
     }
+    // Boxes, not rows: no unit.
     Check({[&screen] { screen.UpdateWheelDiameterScreen(); }, [this, &screen] { return LookOf(screen); }}, table,
-          fixed);
+          {}, fixed);
 }
 
 // An edit of one row: the step shows on that row and its arrow only; the
@@ -340,6 +355,7 @@ TEST_F(WheelBindings, EditOfOneRowReachesItsBogieOnly)
 }
 
 // ---- Distributed-power tables -------------------------------------------------
+// Grids of numbers and names without a unit: no row of these pages shows one.
 
 // Entry k of a value array, alone, shows in one cell.
 template <std::size_t N>
@@ -365,7 +381,7 @@ TEST_F(SettingsBindings, ContinuityCheckPage)
     table.push_back({Set(STORE_FIELD(DpwcsOverviewValues), 0, 7), {}});
     DpwcsBpContinuityCheck page;
     Look fixed = {{At(1, 0, 0), "Heading 1"}, {At(1, 0, 1), "Heading 2"}, {At(1, 0, 2), "Heading 3"}};
-    Check(Rows(page, &DpwcsBpContinuityCheck::UpdateDpwcsBpContinuityCheckScreen), table, fixed);
+    Check(Rows(page, &DpwcsBpContinuityCheck::UpdateDpwcsBpContinuityCheckScreen), table, {}, fixed);
 }
 
 TEST_F(SettingsBindings, OverviewPage)
@@ -380,7 +396,7 @@ TEST_F(SettingsBindings, OverviewPage)
     Look fixed;
     for (int column = 0; column < 12; ++column)
         fixed[At(1, 0, column)] = headings[column];
-    Check(Rows(page, &DpwcsOverview::UpdateDpwcsOverviewScreen), table, fixed);
+    Check(Rows(page, &DpwcsOverview::UpdateDpwcsOverviewScreen), table, {}, fixed);
 }
 
 TEST_F(SettingsBindings, WagonDetailsPage)
@@ -402,7 +418,7 @@ TEST_F(SettingsBindings, WagonDetailsPage)
         fixed[At(2, row, 0)] = sections[row];
     fixed[At(3, 0, 0)] = " Brake Van\n 8 wheeler";
     fixed[At(3, 1, 0)] = " Brake Van\n 4 wheeler";
-    Check(Rows(page, &WagonDetails::UpdateWagonDetailsScreen), table, fixed);
+    Check(Rows(page, &WagonDetails::UpdateWagonDetailsScreen), table, {}, fixed);
 }
 
 TEST_F(SettingsBindings, LocoSelectionPage)
@@ -417,7 +433,7 @@ TEST_F(SettingsBindings, LocoSelectionPage)
     table.push_back({Set(STORE_FIELD(LeadLocoName), std::string("Lead")), {}});
     table.push_back({Set(STORE_FIELD(DpwcsSelectLocoNumbers), 0, 40001), {}});
     DpwcsSelectLoco page;
-    Check(Rows(page, &DpwcsSelectLoco::UpdateDpwcsSelectLocoScreen), table,
+    Check(Rows(page, &DpwcsSelectLoco::UpdateDpwcsSelectLocoScreen), table, {},
           {{Cell("Confirm", "colour"), "#78c4aa"}});
 }
 

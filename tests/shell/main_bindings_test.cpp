@@ -2,7 +2,9 @@
 // screen and the title bar: each field set alone to a value no other field
 // holds (each flag alone), one refresh of the real main layout, and every
 // one of these widgets compared with the field it belongs to, both ways:
-// the field moves its own gauge or cell, no other one moves.
+// the field moves its own gauge or cell, no other one moves. The units
+// written beside the speed, the effort and the battery voltage are compared
+// with the units the screen's description gives them.
 #include "BindingTable.h"
 #include "LayoutFixture.h"
 
@@ -79,6 +81,12 @@ std::string Level(CompProgressBar& bar)
     return bar.ValueLabel.get_text() + " at " + Shown(bar.IndicatorY);
 }
 
+// A unit written beside a value: its text, or "hidden".
+std::string UnitText(Gtk::Label& label)
+{
+    return label.get_visible() ? label.get_text() : "hidden";
+}
+
 Look MainLook(BasicLayout& l)
 {
     TitleBar& t = l.m_TitleBar;
@@ -104,6 +112,10 @@ Look MainLook(BasicLayout& l)
         {"EF/C", Lamp(t.EfCLabel)},
         {"EF/A", Lamp(t.EfALabel)},
         {"USB", PictureOf(t.UsbIcon)},
+        {bindings::UnitCell("speed dial"), UnitText(l.m_CircularGauge.UnitLabel)},
+        {bindings::UnitCell("speed"), UnitText(t.SpeedUnitLabel)},
+        {bindings::UnitCell("TE/BE"), UnitText(t.TeBeUnitLabel)},
+        {bindings::UnitCell("battery"), UnitText(t.BatteryUnitLabel)},
     };
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 5; ++c)
@@ -267,7 +279,8 @@ TEST_F(MainBindings, GaugesTitleBarAndGrids)
                          testsupport::DrainEvents();
                      },
                      [&l] { return MainLook(l); }},
-                    store(), table, {});
+                    store(), table, {},
+                    {{"speed dial", "kmph"}, {"speed", "KM/HR"}, {"TE/BE", "KN"}, {"battery", "V"}});
     ::rmdir((media + "/STICK").c_str());
     ::rmdir(media.c_str());
     for (auto back = undo.rbegin(); back != undo.rend(); ++back)

@@ -3,7 +3,9 @@
 // changed compared both ways with the table (the field reaches its cells,
 // no other cell moves); the field put back, the screen shows what it
 // showed before. Every cell of the screen is named by the table, drawn from
-// a field or fixed.
+// a field or fixed. The unit picture of every row is compared both ways
+// with the screen's description: each row shows the unit it is described
+// with, and no row shows a unit the description does not give it.
 #ifndef CABDISPLAY_TESTS_STATUS_BINDINGTABLE_H
 #define CABDISPLAY_TESTS_STATUS_BINDINGTABLE_H
 
@@ -11,7 +13,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,12 +92,58 @@ inline std::function<Look()> RowsOf(Gtk::Widget& widget, const screenlook::Pictu
     return [reader, &widget] { return reader->Read(widget); };
 }
 
+// The unit each row of a screen is described with: the row's caption and
+// the unit it shows (a picture's name, or a unit's text).
+using Units = std::map<std::string, std::string>;
+
+// The cell a row's unit is read into.
+inline std::string UnitCell(const std::string& caption)
+{
+    return caption + " | unit";
+}
+
+// The unit cells of a look, by their rows' captions.
+inline Units UnitsOf(const Look& look)
+{
+    static const std::string suffix = UnitCell("");
+    Units units;
+    for (const auto& cell : look) {
+        const std::string& name = cell.first;
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            units[name.substr(0, name.size() - suffix.size())] = cell.second;
+    }
+    return units;
+}
+
+// The rows whose unit differs, one a line: what the row shows, what its
+// description gives it ("-" for no such row).
+inline std::string UnitsDiffer(const Units& shown, const Units& described)
+{
+    std::set<std::string> captions;
+    for (const auto& row : shown)
+        captions.insert(row.first);
+    for (const auto& row : described)
+        captions.insert(row.first);
+    std::string lines;
+    for (const std::string& caption : captions) {
+        const auto s = shown.find(caption);
+        const auto d = described.find(caption);
+        const std::string a = s == shown.end() ? "-" : "\"" + s->second + "\"";
+        const std::string b = d == described.end() ? "-" : "\"" + d->second + "\"";
+        if (a != b)
+            lines += "\n  " + caption + ": shows " + a + ", described " + b;
+    }
+    return lines;
+}
+
 // Runs a table over a screen whose store holds the start values: each
 // setting is made and taken back once, so that every cell shows the start
 // value as drawn after a change (a screen drawn before, by other values,
 // shows its start from then on), then each binding in turn. `fixed` names
-// the cells no field changes, with what they show.
-inline void Check(const Screen& screen, ReadMVBData& store, const std::vector<Binding>& table, const Look& fixed)
+// the cells no field changes, with what they show; `units` every row with
+// a unit cell, with the unit its description gives it.
+inline void Check(const Screen& screen, ReadMVBData& store, const std::vector<Binding>& table, const Look& fixed,
+                  const Units& units)
 {
     screen.refresh();
     for (const Binding& b : table) {
@@ -104,8 +154,14 @@ inline void Check(const Screen& screen, ReadMVBData& store, const std::vector<Bi
     }
     const Look start = screen.look();
 
+    const Units shownUnits = UnitsOf(start);
+    EXPECT_EQ(shownUnits, units) << "the rows' units against the screen's description:"
+                                 << UnitsDiffer(shownUnits, units);
+
     // Every cell is in the table, and the table names no cell the screen lacks.
     std::set<std::string> named = screenlook::Names(fixed);
+    for (const auto& unit : units)
+        named.insert(UnitCell(unit.first));
     for (const Binding& b : table)
         for (const auto& cell : b.shows)
             named.insert(cell.first);

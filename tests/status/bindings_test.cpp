@@ -6,6 +6,8 @@
 // the screen: "HLC - 2 Current" shows Hlc2Current. Fields a screen must not
 // show (the line voltage on the high-voltage screen, the converter oil
 // temperatures on the temperature screen) are set too and change nothing.
+// Each row's unit picture is compared with the unit the screen's
+// description gives the row: the oil pressure in bar, not in degrees.
 #include "StatusFixture.h"
 
 #include <sstream>
@@ -29,6 +31,7 @@ using namespace statustest;
 using bindings::Binding;
 using bindings::Look;
 using bindings::Set;
+using bindings::Units;
 using bindings::With;
 
 namespace {
@@ -41,6 +44,18 @@ const std::string kDualOn = "./Images/DualBoolValON.jpg";
 const std::string kDualOff = "./Images/DualBoolValOFF.jpg";
 const std::string kNormal = "./Images/Button3ON.png";
 const std::string kFaulty = "./Images/Button3OFF.png";
+
+// The unit pictures; the empty unit cell is a picture of its own.
+const std::string kNoUnit = "./Images/NULLUnit.jpg";
+const std::string kAmps = "./Images/AmpsUnit.jpg";
+const std::string kVolts = "./Images/VoltsUnit.jpg";
+const std::string kBar = "./Images/BarUnit.jpg";
+const std::string kCelsius = "./Images/CelsiusUnit.jpg";
+const std::string kHertz = "./Images/HertzUnit.jpg";
+const std::string kKilonewton = "./Images/KilonewtonUnit.jpg";
+const std::string kRpm = "./Images/RPMUnit.jpg";
+const std::string kKilowatt = "./Images/KwButtonUnit.jpg";
+const std::string kKilowattHour = "./Images/KwhUnit.jpg";
 
 std::string Cell(const std::string& caption, const std::string& place)
 {
@@ -103,12 +118,15 @@ protected:
         StatusTest::SetUp();
         SetBarRanges(store());
     }
+    // `units`: every row with a unit cell, by caption, with the unit
+    // picture the screen's description gives it.
     template <class S>
-    void Check(S& screen, void (S::*refresh)(), const std::vector<Binding>& table, const Look& fixed = {})
+    void Check(S& screen, void (S::*refresh)(), const std::vector<Binding>& table, const Units& units,
+               const Look& fixed = {})
     {
         bindings::Check({[&screen, refresh] { (screen.*refresh)(); },
                          bindings::RowsOf(screen, [](Gtk::Image& image) { return LoadedFrom(image); })},
-                        store(), table, fixed);
+                        store(), table, fixed, units);
     }
 };
 
@@ -131,7 +149,8 @@ TEST_F(Bindings, SubsystemStatus)
     }
     SubsystemStatus screen;
     // The screen is a black box holding the grid.
-    Check(screen, &SubsystemStatus::UpdateSSScreen, table, {{"box 1", "#000000"}});
+    // A grid of cells: no row has a unit.
+    Check(screen, &SubsystemStatus::UpdateSSScreen, table, {}, {{"box 1", "#000000"}});
 }
 
 // ---- High-voltage circuit ---------------------------------------------------
@@ -154,7 +173,12 @@ TEST_F(Bindings, HighVoltageCircuit)
     ShowsNothing(table, {Set(STORE_FIELD(LineVoltage), 25000.0f), Set(STORE_FIELD(PrimaryVoltage), 17.5f),
                          Set(STORE_FIELD(VcbClosed), 1)});
     HighVoltageCircuit screen;
-    Check(screen, &HighVoltageCircuit::UpdateHighVoltageScreen, table);
+    Check(screen, &HighVoltageCircuit::UpdateHighVoltageScreen, table,
+          {{"Primary Current", kAmps},
+           {"Filter Current", kAmps},
+           {"Auxilary Current", kAmps},
+           {"HLC - 1 Current", kAmps},
+           {"HLC - 2 Current", kAmps}});
 }
 
 // ---- Traction converters ----------------------------------------------------
@@ -194,7 +218,16 @@ TEST_F(Bindings, TractionConverter)
     ShowsNothing(table, {Set(STORE_FIELD(OilPressures), 0, 1.5f), Set(STORE_FIELD(ConverterInputPower), 0, 99.5f),
                          Set(STORE_FIELD(AuxContactors), 0, 1)});
     TractionConverter screen;
-    Check(screen, &TractionConverter::UpdateTractionConverterScreen, table);
+    Check(screen, &TractionConverter::UpdateTractionConverterScreen, table,
+          {{"Converter Input Contactor", kNoUnit},
+           {"Pre charge Contactor", kNoUnit},
+           {"Input Currents", kAmps},
+           {"DC Link Voltage", kVolts},
+           {"Output Phase Currents", kAmps},
+           {"Oil Pressure", kBar},
+           {"Oil Temperature", kCelsius},
+           {"Line Converter Pulsing", kNoUnit},
+           {"Drive Converter Pulsing", kNoUnit}});
 }
 
 TEST_F(Bindings, TractionConverterSecondPage)
@@ -213,6 +246,11 @@ TEST_F(Bindings, TractionConverterSecondPage)
     ShowsNothing(table, {Set(STORE_FIELD(ConverterInputCurrent), 0, 412), Set(STORE_FIELD(Panto1Up), 1)});
     TractionConverter1 screen;
     Check(screen, &TractionConverter1::UpdateTractionConverter1Screen, table,
+          {{"LC-1 Currents", kAmps},
+           {"LC-2 Currents", kAmps},
+           {"Input Power", kKilowatt},
+           {"Bogie1 ventilation Demand", kNoUnit},
+           {"Bogie2 ventilation Demand", kNoUnit}},
           {{"text 1", "   Bogie1                                 Bogie2"}});
 }
 
@@ -256,6 +294,14 @@ TEST_F(Bindings, AuxiliaryConverter)
                          Set(STORE_FIELD(BatteryVoltage), 110.0f), Set(STORE_FIELD(HarmonicContactors), 0, 1)});
     AuxiliaryConverter screen;
     Check(screen, &AuxiliaryConverter::UpdateAuxiliaryConverterScreen, table,
+          {{"Battery Voltage", kVolts},
+           {"Auxiliary Winding Input Voltage", kVolts},
+           {"Auxiliary Winding Input Current", kAmps},
+           {"BUR Status", kNoUnit},
+           {"DC Link Voltage", kVolts},
+           {"DC Link Current", kAmps},
+           {"Output Voltage", kVolts},
+           {"Output Frequency", kHertz}},
           {{"picture 1", "./Images/GreyBox.png"},
            {"text 1", "         ------"},
            {Cell("Bur1", "colour"), "#f06705"},
@@ -309,6 +355,20 @@ TEST_F(Bindings, TractionMotor)
                          Set(STORE_FIELD(BeDemand), 150), Set(STORE_FIELD(Panto1Up), 1)});
     TractionMotor screen;
     Check(screen, &TractionMotor::UpdateTractionMotorScreen, table,
+          {{"TE Demand(W)", kKilonewton},
+           {"TE Actual(X)", kKilonewton},
+           {"Label Heading", kVolts},
+           {"DC Link Voltage", kVolts},
+           {"Output Phase Current R", kAmps},
+           {"Output Phase Current Y", kAmps},
+           {"Output Phase Current B", kAmps},
+           {"Converter Input Contactor", kNoUnit},
+           {"Traction Motor Temperature", kCelsius},
+           {"Traction Motor Speed", kRpm},
+           {"TractionMotor TE_Ref", kKilonewton},
+           {"TractionMotor TE_Act", kKilonewton},
+           {"TractionMotor BE_Ref", kKilonewton},
+           {"TractionMotor BE_Act", kKilonewton}},
           {{Cell("Label Heading", "left"), "Bogie1"}, {Cell("Label Heading", "right"), "Bogie2"}});
 }
 
@@ -337,7 +397,11 @@ TEST_F(Bindings, AuxiliarySystem)
     ShowsNothing(table, {Set(STORE_FIELD(CompressorOn), 0, 1), Set(STORE_FIELD(CompressorOn), 1, 1),
                          Set(STORE_FIELD(AuxWindingInputCurrent), 75.0f), Set(STORE_FIELD(BatteryVoltageValue), 69)});
     AuxiliarySystem screen;
-    Check(screen, &AuxiliarySystem::UpdateAuxiliarySystemScreen, table,
+    Units units = {{"Auxiliary Winding Input Voltage", kVolts}, {"Label Heading", kVolts}};
+    for (const char* breaker : breakers)
+        units[breaker] = kNoUnit;
+    units["MCB  Compressor"] = kNoUnit;
+    Check(screen, &AuxiliarySystem::UpdateAuxiliarySystemScreen, table, units,
           {{"Cooling Mode", kLampOff}, {Cell("Label Heading", "left"), "HB-1"}, {Cell("Label Heading", "right"), "HB-2"}});
 }
 
@@ -380,7 +444,14 @@ TEST_F(Bindings, BrakingSystem)
                          Set(STORE_FIELD(CompressorBreakers), 0, 4), Set(STORE_FIELD(WheelSlip), 1),
                          Set(STORE_FIELD(ParkingBrakeApplied), 1)});
     BrakingSystem screen;
-    Check(screen, &BrakingSystem::UpdateBrakingSystemScreen, table);
+    // The pneumatic brake demand is described in kilonewtons, as the
+    // electric brake above it.
+    Check(screen, &BrakingSystem::UpdateBrakingSystemScreen, table,
+          {{"BE Demand(W)", kKilonewton},
+           {"BE Actual(X)", kKilonewton},
+           {"Pneumatic Brake Demand", kKilonewton},
+           {"BP Pressure", kBar},
+           {"Compressor 1&2", kNoUnit}});
 }
 
 // ---- Energy -----------------------------------------------------------------
@@ -397,6 +468,10 @@ TEST_F(Bindings, EnergyMonitoring)
                          Set(STORE_FIELD(TripResetRequest), 5)});
     EnergyMonitoring screen;
     Check(screen, &EnergyMonitoring::UpdateEnergyMonitoringScreen, table,
+          {{"MotoringEnergy(TRIP)", kKilowattHour},
+           {"RegeneratingEnergy(TRIP)", kKilowattHour},
+           {"MotoringEnergy", kKilowattHour},
+           {"RegeneratingEnergy", kKilowattHour}},
           {{Cell("TRIP-Energy Consumption", "colour"), "#000000"},
            {Cell("ResetTrip", "colour"), "#000000"},
            {Cell("LIFE-TIME Energy Consumption", "colour"), "#000000"},
@@ -439,7 +514,15 @@ TEST_F(Bindings, Temperatures)
                          Set(STORE_FIELD(ConverterOilTemperature), 1, 55.25f), Set(STORE_FIELD(TeBeDemand), 99.5f),
                          Set(STORE_FIELD(OilPressures), 0, 2.5f)});
     Temperatures screen;
-    Check(screen, &Temperatures::UpdateTemperatureScreen, table);
+    Check(screen, &Temperatures::UpdateTemperatureScreen, table,
+          {{"TE Demand(W)", kKilonewton},
+           {"TE Actual(X)", kKilonewton},
+           {"BE Demand(W)", kKilonewton},
+           {"BE Actual(X)", kKilonewton},
+           {"Transformer Oil Temperature", kCelsius},
+           {"Coolant Temperature Converter", kCelsius},
+           {"MUB Sim. Temperature", kCelsius},
+           {"Traction Motor Temperature", kCelsius}});
 }
 
 // ---- Pressures --------------------------------------------------------------
@@ -461,7 +544,8 @@ TEST_F(Bindings, Pressures)
     ShowsNothing(table, {Set(STORE_FIELD(ConverterOilPressure), 0, 2.5f), Set(STORE_FIELD(ConverterOilPressure), 1, 2.75f),
                          Set(STORE_FIELD(BrakePipePressure), 5.25f), Set(STORE_FIELD(PneumaticBrakeDemand), 0.75f)});
     Pressures screen;
-    Check(screen, &Pressures::UpdatePressureScreen, table);
+    Check(screen, &Pressures::UpdatePressureScreen, table,
+          {{"Transformer Oil Pressure", kBar}, {"Oil Pressure Converter", kBar}, {"BP Pressure", kBar}});
 }
 
 // ---- Node information and software versions --------------------------------
@@ -477,7 +561,10 @@ TEST_F(Bindings, NodeInformation)
     ShowsNothing(table, {Set(STORE_FIELD(NodeStates), 0, 9), Set(STORE_FIELD(NodeStates), 8, 9),
                          Set(STORE_FIELD(SoftwareVersions), 0, 2104)});
     Node screen;
-    Check(screen, &Node::UpdateNode, table);
+    Units units;
+    for (const char* row : rows)
+        units[row] = kNoUnit;
+    Check(screen, &Node::UpdateNode, table, units);
 }
 
 TEST_F(Bindings, SoftwareVersions)
@@ -490,7 +577,10 @@ TEST_F(Bindings, SoftwareVersions)
         table.push_back({Set(STORE_FIELD(SoftwareVersions), node, 2101 + node), {{rows[node], std::to_string(2101 + node)}}});
     ShowsNothing(table, {Set(STORE_FIELD(NodeScreenValues), 0, 3), Set(STORE_FIELD(DisplayUnitSelector), 1)});
     SoftwareVer screen;
-    Check(screen, &SoftwareVer::UpdateNode, table, {{"DDU SoftwareVersion", "2280312"}});
+    Units units = {{"DDU SoftwareVersion", kNoUnit}};
+    for (const char* row : rows)
+        units[row] = kNoUnit;
+    Check(screen, &SoftwareVer::UpdateNode, table, units, {{"DDU SoftwareVersion", "2280312"}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What a screen built of rows shows, cell by cell, each cell named as the
 // driver reads it: its row's caption, then its place in the row ("left",
-// "right", "3" for the third value box, "bar"). Two looks compared give the
+// "right", "3" for the third value box, "bar", "unit" for the unit picture
+// of a row that has a unit cell). Two looks compared give the
 // cells that changed, so a test can say which cells a store field reaches
 // and that no other cell moved.
 #ifndef CABDISPLAY_TESTS_SCREENLOOK_H
@@ -63,12 +64,28 @@ private:
         return caption + " | " + place;
     }
 
+    // The unit cell of a row as the driver sees it: the picture it shows,
+    // "" when the row has no unit picture, "hidden" when the cell is there
+    // but not drawn.
+    void Unit(const std::string& caption, Gtk::Fixed& cell, Gtk::Image& image)
+    {
+        std::string shown;
+        if (cell.get_parent() && image.get_parent() == &cell) {
+            if (!cell.get_child_visible() || !cell.get_visible() || !image.get_visible())
+                shown = "hidden";
+            else
+                shown = picture_(image);
+        }
+        Put(Place(caption, "unit"), shown);
+    }
+
     void Walk(Gtk::Widget& widget)
     {
         if (auto* row = dynamic_cast<CompBoolValRect*>(&widget)) {
             Put(row->CaptionLabel.get_text(), picture_(row->StatusImage));
         } else if (auto* row = dynamic_cast<CompSingleVal*>(&widget)) {
             Put(row->CaptionLabel.get_text(), row->ValueLabel.get_text());
+            Unit(row->CaptionLabel.get_text(), row->UnitCell, row->UnitImage);
         } else if (auto* row = dynamic_cast<CompDualVal*>(&widget)) {
             const std::string caption = row->CaptionLabel.get_text();
             if (row->ShowValueTexts) {
@@ -78,13 +95,16 @@ private:
                 Put(Place(caption, "left"), picture_(row->LeftStateImage));
                 Put(Place(caption, "right"), picture_(row->RightStateImage));
             }
+            Unit(caption, row->UnitCell, row->UnitImage);
         } else if (auto* row = dynamic_cast<CompValueIndicator*>(&widget)) {
             const int boxes = row->SixValues ? 6 : 3;
             for (int i = 0; i < boxes; ++i)
                 Put(Place(row->CaptionLabel.get_text(), std::to_string(i + 1)), row->ValueLabels[i].get_text());
+            Unit(row->CaptionLabel.get_text(), row->UnitCell, row->UnitImage);
         } else if (auto* row = dynamic_cast<CompProgressBarHolder*>(&widget)) {
             Put(row->CaptionLabel.get_text(), row->ValueLabel.get_text());
             Put(Place(row->CaptionLabel.get_text(), "bar"), BarLook(*row));
+            Unit(row->CaptionLabel.get_text(), row->UnitCell, row->UnitImage);
         } else if (auto* grid = dynamic_cast<CompButtonGrid*>(&widget)) {
             // A cell is named by its identifier, else by its caption.
             for (std::size_t r = 0; r < grid->CellImages.size(); ++r)
