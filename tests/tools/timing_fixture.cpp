@@ -110,6 +110,15 @@ TEST(ToolCheck, HangsAfterAMarkedBoundOnce)
     if (first) ::sleep(60);
 }
 
+// A marked bound missed, then the process ends in the middle of the case
+// with a failing status (as a sanitizer's finding ends it): no record.
+TEST(ToolCheck, EndsMidCaseAfterAMarkedBoundOnce)
+{
+    const bool first = Runs() == 1;
+    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    if (first) std::_Exit(1);
+}
+
 // Every assertion holds; the process ends with a failing status.
 TEST(ToolCheck, FailingExitStatusOnce)
 {
