@@ -54,9 +54,11 @@ void EndAtExit(const char* report, int status)
     });
 }
 
+// Ends a little after the cases beside it.
 TEST(ToolCheck, Passes)
 {
     Runs();
+    ::usleep(500 * 1000);
 }
 
 TEST(ToolCheck, MarkedBoundMissedOnce)
