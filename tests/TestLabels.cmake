@@ -7,7 +7,9 @@
 #            (an X server of the test's own, a socket, a keypad terminal)
 #   timing   judges how long the display takes on the wall clock (a pause of
 #            the poll, a key's answer), which a loaded machine can stretch;
-#            the only tests that tools/run-ctest runs a second time
+#            the only tests that tools/run-ctest runs a second time, and only
+#            when every assertion that failed carries the mark TIME_BOUND
+#            (tests/support/TimeBound.h)
 #   disk     writes or copies hundreds of megabytes, or thousands of files
 # A test carries unit or program, and timing or disk beside program where
 # they hold. The configuration stops at a test without them, and at a
@@ -97,6 +99,12 @@ function(cabdisplay_discover_tests target)
     message(FATAL_ERROR "cabdisplay_discover_tests(${target}): unknown ${arg_UNPARSED_ARGUMENTS}")
   endif()
   cabdisplay_check_labels("GoogleTest program ${target}" "${arg_LABELS}")
+  # A timing case writes GoogleTest's record of its own failures (a file
+  # named after the case, written at its end), from which tools/run-ctest
+  # tells a missed time bound from any other failure.
+  if("timing" IN_LIST arg_LABELS AND NOT arg_XML_OUTPUT_DIR)
+    set(arg_XML_OUTPUT_DIR "${CMAKE_BINARY_DIR}/timing-records")
+  endif()
   set(options)
   foreach(flag IN LISTS flags)
     if(arg_${flag})

@@ -29,6 +29,7 @@
 #include "ProgramSupport.h"
 #include "SettingsFiles.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 #include "WindowPictures.h"
 
 namespace {
@@ -377,7 +378,8 @@ TEST_F(FaultRun, DeviceAnsweringEachCommandLate)
     std::vector<long> ms;
     long slowestAcross = 0;
     for (const Answer& a : answers) {
-        EXPECT_LE(a.ms, testsupport::Scaled(kBudget + kPeriod + kDrawing));
+        EXPECT_LE(a.ms, testsupport::Scaled(kBudget + kPeriod + kDrawing))
+            << TIME_BOUND << "ms from a key to its screen";
         ms.push_back(a.ms);
         if (a.acrossATimeOut)
             slowestAcross = std::max(slowestAcross, a.ms);

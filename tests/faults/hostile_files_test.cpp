@@ -41,6 +41,7 @@
 #include "KeyCodes.h"
 #include "ProgramSupport.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -175,6 +176,9 @@ public:
     }
 
     void Fail(const std::string& message) { failures_.push_back(message); }
+    // A wall-clock bound missed: the only failure of a run that a loaded
+    // machine may cause.
+    void FailTimeBound(const std::string& message) { failures_.push_back(TIME_BOUND + message); }
     const std::vector<std::string>& failures() const { return failures_; }
     bool live() const { return failures_.empty() && display_ > 0; }
 
@@ -287,7 +291,7 @@ public:
             last = put.ms;
         }
         if (longestGap > static_cast<unsigned long>(Scaled(1000)))
-            Fail("the poll paused " + std::to_string(longestGap) + " ms, from " + std::to_string(gapFrom) +
+            FailTimeBound("the poll paused " + std::to_string(longestGap) + " ms, from " + std::to_string(gapFrom) +
                  " ms on mvbsim's clock" + LastKeyBefore(gapFrom));
 #if !defined(__SANITIZE_ADDRESS__)
         // (The address sanitizer keeps freed memory aside for a while, so

@@ -34,6 +34,7 @@
 #include "LogRun.h"
 #include "ProgramSupport.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 #include "WindowPictures.h"
 
 namespace {
@@ -303,7 +304,8 @@ protected:
                    static_cast<long>(rebuilt.waited - waited);
         std::printf("page key answered in %ld ms (on the window after %ld ms)\n", answered, Keys().LastAnswerMs());
         if (pressed && Keys().LastAnswerMs() > Scaled(1000 * kRebuildSlowness))
-            return ::testing::AssertionFailure() << "the page reached the window after " << Keys().LastAnswerMs() << " ms";
+            return ::testing::AssertionFailure() << TIME_BOUND << "the page reached the window after "
+                                                 << Keys().LastAnswerMs() << " ms";
         return pressed;
     }
 
@@ -380,8 +382,8 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
 
     const long gap = LongestGap(from);
     std::printf("a key during the copy answered in %ld ms\n", answered);
-    EXPECT_LE(answered, Scaled(300)) << "ms from the key to its answer during the copy";
-    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << "ms between two puts of port 301";
+    EXPECT_LE(answered, Scaled(300)) << TIME_BOUND << "ms from the key to its answer during the copy";
+    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << TIME_BOUND << "ms between two puts of port 301";
     ExpectCleanOutput();
 }
 
@@ -423,8 +425,8 @@ TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
 
     const long gap = LongestGap(from);
     std::printf("%d keys during a 30 s copy, the slowest answered in %ld ms\n", answers, slowest);
-    EXPECT_LE(slowest, Scaled(300)) << "ms from a key to its answer during the copy";
-    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << "ms between two puts of port 301";
+    EXPECT_LE(slowest, Scaled(300)) << TIME_BOUND << "ms from a key to its answer during the copy";
+    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << TIME_BOUND << "ms between two puts of port 301";
     ExpectCleanOutput();
 }
 
