@@ -98,7 +98,7 @@ std::string HoldWorkingDirectory(bool& another)
     if (folder >= 0)
         ::close(folder);
     return WorkingFolder() + ": the working directory cannot be held for this display alone (" +
-           std::strerror(error) + "): a second display started here would not be stopped";
+           std::strerror(error) + "): a second display started here would not be stopped; let this user read the folder";
 }
 
 std::string KeypadLine()
