@@ -59,7 +59,9 @@ int OpenPorts(const char*)
     const int error = errno;
     SayPortsRefused(std::string("iopl(3) refused (") + std::strerror(error) + "): " +
                     (error == EPERM ? "run the display as root, or give it the right to the I/O ports "
-                                      "(CAP_SYS_RAWIO): setcap cap_sys_rawio+ep " + ThisProgram()
+                                      "(CAP_SYS_RAWIO): setcap cap_sys_rawio+ep " + ThisProgram() +
+                                          ", then name the install's lib folder in /etc/ld.so.conf.d/ and run "
+                                          "ldconfig (a program with that right takes no libraries from its run path)"
                                     : std::string("this kernel gives no program the I/O ports")));
 #else
     SayPortsRefused("this computer has no x86 I/O ports (built for another processor)");

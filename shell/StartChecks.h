@@ -1,6 +1,7 @@
-// What the display looks at before it brings anything up: the keypad line,
-// the X display, and the working directory with its pictures, fault table
-// and settings files. Each thing found wrong is said in one line naming the
+// What the display looks at before it brings anything up: the working
+// directory held by this display alone, the keypad line, the fonts, the X
+// display, and the working directory with its pictures, fault table,
+// settings files and diagnostics log. Each thing found wrong is said in one line naming the
 // cause and the mend (the variable, the folder, the right), so a maintainer
 // starting the display the wrong way learns why from its first lines.
 #ifndef CABDISPLAY_SHELL_STARTCHECKS_H
@@ -11,6 +12,13 @@
 
 namespace startchecks {
 
+// Holds the working directory for this display until it ends (a lock the
+// kernel lets go of when the process ends, however it ends): "" once held.
+// Another display holding it: the line naming the folder (and that
+// display's process); the program then ends. A folder that cannot be held
+// for another cause: a line saying so; the display runs on.
+std::string HoldWorkingDirectory(bool& another);
+
 // The keypad line the store will open (CABDISPLAY_KEYPAD, else /dev/ttyS1):
 // a line when it does not exist or this user may not open it, else "". The
 // store then ends the program with its own line, as before.
@@ -20,12 +28,22 @@ std::string KeypadLine();
 // asked for (--display or DISPLAY), null or empty when none was.
 std::string NoXDisplay(const char* display);
 
+// The fonts the screens' texts are drawn in: "" when the toolkit finds a
+// font, else the line naming the font packages to install.
+std::string Fonts();
+
 // The working directory: a line for each thing the display needs there and
 // does not find (a folder it may not write, no Images folder, no
 // "LookUpError.csv", a settings file not written yet). The display runs on
 // without them. `installed` is the folder of the installed pictures and
 // table to copy from ("" when there is none beside the program).
 std::vector<std::string> WorkingDirectory(const std::string& installed);
+
+// The diagnostics log "DiagnosticsData.csv": a line with the mend when it is
+// there and cannot be appended to (opened as the log's rows are), else "".
+// A missing log is created at the first fault (the line about the folder
+// says when it cannot be).
+std::string DiagnosticsLog();
 
 // The installed share/cabdisplay folder beside this program's bin/, or ""
 // when there is none.

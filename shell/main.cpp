@@ -57,13 +57,29 @@ int main(int argc, char** argv)
     // driver's settings nowhere.
     mue_sim::AddRegisterBackends();
     reg_check_choice();
+    // One display a working directory: a second one would append to the
+    // same log and rewrite the same settings files, and take the keypad's
+    // bytes and the device from the first. It ends here, having touched
+    // neither.
+    bool another = false;
+    const std::string held = startchecks::HoldWorkingDirectory(another);
+    if (!held.empty())
+        std::cerr << held << std::endl;
+    if (another)
+        return 1;
     // What can be seen before anything is brought up is said first, each in
     // one line with its mend. Without the keypad line the store ends the
-    // program; without an X display nothing would be shown, so the program
-    // ends here, before the device is configured.
+    // program; without a font or an X display nothing would be shown, so
+    // the program ends here, before any window and before the device is
+    // configured.
     const std::string keypad = startchecks::KeypadLine();
     if (!keypad.empty())
         std::cerr << keypad << std::endl;
+    const std::string fonts = startchecks::Fonts();
+    if (!fonts.empty()) {
+        std::cerr << fonts << std::endl;
+        return 1;
+    }
     if (!gtk_init_check(&argc, &argv)) {
         std::cerr << startchecks::NoXDisplay(gdk_get_display_arg_name() ? gdk_get_display_arg_name()
                                                                           : std::getenv("DISPLAY"))
@@ -72,6 +88,9 @@ int main(int argc, char** argv)
     }
     for (const std::string& line : startchecks::WorkingDirectory(startchecks::InstalledDataFolder()))
         std::cout << line << std::endl;
+    const std::string log = startchecks::DiagnosticsLog();
+    if (!log.empty())
+        std::cout << log << std::endl;
     // The device model inside the program keeps no record of the frames it
     // receives, so a long run does not grow.
     mue_sim::InProcessDevice().SetRecordFrames(false);

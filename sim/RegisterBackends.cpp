@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sched.h>
@@ -67,20 +68,36 @@ void StayOnThisProcessor()
 #endif
 }
 
+// Why the device model cannot be reached, said once until a link is open
+// again (the link is tried again every 5 s).
+bool saidNotReached = false;
+
 int Connect(const std::string& path)
 {
     sockaddr_un address;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
+    int fd = -1;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+    } else {
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fd = -1;
+            errno = error;
+        }
+    }
+    if (fd >= 0) {
+        saidNotReached = false;
+    } else if (!saidNotReached) {
+        saidNotReached = true;
+        std::printf("MVB device model at %s not reached (%s): start mvbsim --socket %s, or set CABDISPLAY_MVB to "
+                    "sim: and the socket it listens on\n",
+                    path.c_str(), std::strerror(errno), path.c_str());
+        std::fflush(stdout);
     }
     return fd;
 }

@@ -83,7 +83,9 @@ TEST_F(AppTest, RefusedAccessIsReturnedSilently)
     testing::internal::CaptureStdout();
     EXPECT_EQ(2, mue_app_init_device(p_bus_ctrl));
     EXPECT_EQ(1, init_mvb_app());  // the final configuration cannot be sent either
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    // Nothing of the application layer's own: at most the socket's line.
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.empty() || (out.rfind("MVB device model at ", 0) == 0 && out.find('\n') + 1 == out.size())) << out;
     ::unsetenv("CABDISPLAY_MVB");
     EXPECT_EQ(0ul, Device().CommandCount());
 }

@@ -2,15 +2,23 @@
 // (without the device model mvbsim, which only the bench component adds), a
 // working directory prepared from its share/cabdisplay as docs/cab.md says,
 // and the installed cabdisplay against the installed mvbsim, its keypad a
-// pseudo-terminal of mvbsim's.
+// pseudo-terminal of mvbsim's; and the installed cabdisplay started by the
+// session script of docs/cab.md.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "KeyCodes.h"
@@ -53,6 +61,38 @@ std::vector<std::string> PicturesIn(const std::string& folder)
 
 std::string Read(const std::string& path) { return testsupport::ReadWholeFile(path); }
 
+// The names in a folder, sorted; false when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir))
+        names.push_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+// The session script of docs/cab.md (the code block that starts with
+// "#!/bin/sh"), with its install prefix and working directory replaced.
+std::string SessionScript(const std::string& prefix, const std::string& work)
+{
+    const std::string notes = Read(CABDISPLAY_SOURCE_DIR "/docs/cab.md");
+    const std::size_t start = notes.find("\n    #!/bin/sh\n");
+    if (start == std::string::npos)
+        return "";
+    std::string script;
+    std::istringstream lines(notes.substr(start + 1));
+    for (std::string line; std::getline(lines, line) && line.compare(0, 4, "    ") == 0;)
+        script += line.substr(4) + "\n";
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"/opt/cabdisplay", prefix},
+                                   std::pair<std::string, std::string>{"/var/lib/cabdisplay", work}})
+        for (std::size_t at = script.find(from); at != std::string::npos; at = script.find(from, at + to.size()))
+            script.replace(at, from.size(), to);
+    return script;
+}
+
 // Inching allowed by the bus; 13 x right to the inching screen, six steps
 // up (0.5 km/h, then five tenths) and enter, one key every 400 ms from the
 // display's first poll.
@@ -75,7 +115,14 @@ protected:
     {
         testsupport::StopProgram(display_);
         testsupport::StopProgram(sim_);
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
+        if (!chmodded_.empty())
+            ::chmod(chmodded_.c_str(), 0755);
+        if (keypad_ >= 0)
+            ::close(keypad_);
     }
+    int keypad_ = -1;
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
     // cmake --install of the build tree into prefix, with further arguments.
     void Install(const std::string& prefix, const std::vector<std::string>& more = {})
@@ -88,8 +135,26 @@ protected:
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(Path("install.out"));
     }
 
+    // The working directory read-only for the display: a read-only mount
+    // in a mount name space of the test's own, or (where the kernel gives
+    // this user none) its write bits taken off.
+    void MakeReadOnly(const std::string& work)
+    {
+        if (testsupport::EnterMountNamespace().empty()) {
+            ASSERT_EQ(0, ::mount(work.c_str(), work.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
+            ASSERT_EQ(0, ::mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+                << std::strerror(errno);
+            mounted_ = work;
+        } else {
+            ASSERT_EQ(0, ::chmod(work.c_str(), 0555));
+            chmodded_ = work;
+        }
+        ASSERT_LT(::open((work + "/probe").c_str(), O_WRONLY | O_CREAT, 0644), 0) << "still writable";
+    }
+
     testsupport::TempWorkDir dir_;
     pid_t sim_ = -1, display_ = -1;
+    std::string mounted_, chmodded_;
 };
 
 TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
@@ -157,6 +222,45 @@ TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
     EXPECT_EQ(output.find("no picture folder"), std::string::npos) << output;
     EXPECT_EQ(output.find("no fault look-up table"), std::string::npos) << output;
     EXPECT_EQ(output.find("cannot be written"), std::string::npos) << output;
+}
+
+// The cab's start line: the session script of docs/cab.md, run as the X
+// session runs it, in a working directory the display's user may not write.
+// It starts the display (which says what it cannot keep), leaves nothing in
+// the folder, and gives the session's own output not a line: the display's
+// lines go to the journal, or nowhere without one, never to a file that
+// grows.
+TEST_F(Installed, SessionScriptStartsTheDisplayInAFolderItCannotWrite)
+{
+    const std::string prefix = Path("prefix"), work = Path("work");
+    ASSERT_NO_FATAL_FAILURE(Install(prefix, {"--strip"}));
+    const std::string share = prefix + "/" INSTALL_DATADIR "/cabdisplay/";
+    ASSERT_TRUE(testsupport::CopyFolder(share, work));
+    ASSERT_TRUE(testsupport::CopyFolder(share + "Images", work + "/Images"));
+    const std::string script = SessionScript(prefix, work);
+    ASSERT_NE(script.find("cabdisplay"), std::string::npos) << "no session script in docs/cab.md";
+    std::ofstream(Path("xsession")) << script;
+    ASSERT_NO_FATAL_FAILURE(MakeReadOnly(work));
+    std::vector<std::string> before;
+    ASSERT_TRUE(ListFolder(work, before));
+
+    keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(keypad_, 0);
+    ASSERT_EQ(0, ::grantpt(keypad_));
+    ASSERT_EQ(0, ::unlockpt(keypad_));
+    display_ = testsupport::StartProgram({"/bin/sh", Path("xsession")},
+                                         {std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
+                                          "G_DEBUG=fatal-criticals"},
+                                         Path("session.out"), dir_.path());
+    // The script ends in the display (exec): its window is the session's.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::WindowSize(display_) == "800x600"; }, 8000))
+        << testsupport::WindowSize(display_) << "\n" << script << Read(Path("session.out"));
+    const std::string program = Read("/proc/" + std::to_string(display_) + "/cmdline");
+    EXPECT_NE(program.find(prefix), std::string::npos) << program;
+    std::vector<std::string> after;
+    ASSERT_TRUE(ListFolder(work, after));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ("", Read(Path("session.out")));
 }
 
 }  // namespace

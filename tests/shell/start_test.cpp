@@ -1,12 +1,15 @@
 // The program started the wrong ways: each wrong start is said at start in
 // one line that names the cause and the mend (the variable, the folder, the
-// right), before the bus device is configured where the display cannot run
-// at all (then it ends with its status), and the display runs on where it
-// can. The program runs on the device model inside it; each case ends once
-// its lines are out and the device is configured, or the program has ended.
+// right, the packages), before the bus device is configured where the
+// display cannot run at all (then it ends with its status), and the display
+// runs on where it can. The program runs on the device model inside it; each
+// case ends once its lines are out and the device is configured, or the
+// program has ended. Beside the table: one display a working directory, for
+// as long as it runs.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -18,8 +21,10 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +43,9 @@ enum class Work {
     Fresh,      // pictures only
     NoPictures, // no Images folder
     ReadOnly,   // prepared, but the display may not write there
+    LogLocked,  // prepared, with a diagnostics log the display may not append to
+    DeadSocket, // prepared, with a socket "mvb.sock" nobody listens on
+    Held,       // prepared, and a display already runs there
 };
 
 struct StartCase {
@@ -60,7 +68,10 @@ void PrintTo(const StartCase& c, std::ostream* os)
 // What a prepared start must not say.
 const std::vector<std::string> kWrongStarts = {"cannot be written", "no picture folder", "no fault look-up table",
                                                "not written yet", "no keypad line", "No X display", "not reached",
-                                               "not understood"};
+                                               "not understood", "another display", "No fonts",
+                                               "cannot be appended to"};
+
+const std::string kLogLine = "/DiagnosticsData.csv: cannot be appended to (";
 
 const StartCase kCases[] = {
     {"EverythingInPlace", Work::Prepared, {}, false, {kConfigured}, kWrongStarts, -1, nullptr},
@@ -69,7 +80,9 @@ const StartCase kCases[] = {
     {"PortsWithoutTheRight", Work::Prepared, {"CABDISPLAY_MVB=ports"}, true,
      {"MVB I/O ports 0x4F8 and 0x4FD not reached: iopl(3) refused (" + std::string(std::strerror(EPERM)) +
           "): run the display as root",
-      "setcap cap_sys_rawio+ep " CABDISPLAY_BIN, "MVB link not open"},
+      "setcap cap_sys_rawio+ep " CABDISPLAY_BIN ", then name the install's lib folder in /etc/ld.so.conf.d/ and run "
+      "ldconfig",
+      "MVB link not open"},
      {kConfigured}, -1, "MVB link not open"},
     {"NoXDisplay", Work::Prepared, {"DISPLAY="}, false,
      {"No X display: DISPLAY is not set: start the display from the cab's X session"}, {kConfigured}, 1, nullptr},
@@ -94,6 +107,30 @@ const StartCase kCases[] = {
       "LookUpError.csv from the install's share/cabdisplay/ there",
       "File not found\n", kConfigured},
      {}, -1, "File not found"},
+    {"SecondDisplayInTheFolder", Work::Held, {}, false,
+     {": another display runs in this working directory (process ",
+      "): end it first, or start this display in another folder"},
+     {kConfigured, kLogLine, "no keypad line", "cannot be written"}, 1, nullptr},
+    {"NoFonts", Work::Prepared, {"FONTCONFIG_FILE=" CABDISPLAY_NO_FONTS_CONF}, false,
+     {"No fonts: the toolkit finds no font for the screens' texts: install fonts-dejavu-core and fonts-liberation "
+      "(apt-get install --no-install-recommends fonts-dejavu-core fonts-liberation), or mend the font "
+      "configuration FONTCONFIG_FILE names (\"" CABDISPLAY_NO_FONTS_CONF "\")"},
+     {kConfigured, "BadAlloc", "Gtk-WARNING", "No X display"}, 1, nullptr},
+    {"LogCannotBeAppendedTo", Work::LogLocked, {}, false,
+     {kLogLine, "): fault rows are not on the disk until it can be; make DiagnosticsData.csv writable by the "
+                "display's user",
+      kConfigured},
+     {"cannot be written"}, -1, kConfigured},
+    {"NoSocketThere", Work::Prepared, {"CABDISPLAY_MVB=sim:/nonexistent/mvb.sock"}, false,
+     {"MVB device model at /nonexistent/mvb.sock not reached (" + std::string(std::strerror(ENOENT)) +
+          "): start mvbsim --socket /nonexistent/mvb.sock, or set CABDISPLAY_MVB to sim: and the socket it listens on",
+      "MVB link not open: tried again every 5 s"},
+     {kConfigured}, -1, "MVB link not open"},
+    {"SocketRefuses", Work::DeadSocket, {"CABDISPLAY_MVB=sim:mvb.sock"}, false,
+     {"MVB device model at mvb.sock not reached (" + std::string(std::strerror(ECONNREFUSED)) +
+          "): start mvbsim --socket mvb.sock",
+      "MVB link not open: tried again every 5 s"},
+     {kConfigured}, -1, "MVB link not open"},
 };
 
 // In the program's process, before it starts: every iopl and ioperm refused
@@ -108,7 +145,8 @@ void RefusePorts()
         ::_exit(125);
 }
 
-pid_t Start(const StartCase& c, const std::string& keypad, const std::string& work, const std::string& output)
+pid_t Start(const std::vector<std::string>& env, bool refusePorts, const std::string& keypad, const std::string& work,
+            const std::string& output)
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -117,20 +155,28 @@ pid_t Start(const StartCase& c, const std::string& keypad, const std::string& wo
     ::setenv("CABDISPLAY_MVB", "model", 1);
     ::setenv("CABDISPLAY_KEYPAD", keypad.c_str(), 1);
     ::setenv("G_DEBUG", "fatal-criticals", 1);
-    for (const std::string& e : c.env)
+    for (const std::string& e : env)
         ::putenv(const_cast<char*>(e.c_str()));
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(out, 2);
     if (::chdir(work.c_str()) != 0)
         ::_exit(126);
-    if (c.refusePorts)
+    if (refusePorts)
         RefusePorts();
     ::execl(CABDISPLAY_BIN, CABDISPLAY_BIN, static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
-class WrongStart : public ::testing::TestWithParam<StartCase> {
+// The folder as the program names it (the temporary folder may lie behind a
+// link).
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+class WorkingDirectory : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -141,12 +187,14 @@ protected:
 
     void TearDown() override
     {
-        if (display_ > 0) {
-            ::kill(display_, SIGTERM);
-            ::waitpid(display_, nullptr, 0);
-        }
-        if (keypad_ >= 0)
-            ::close(keypad_);
+        for (pid_t pid : {display_, first_, beside_})
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+        for (int keypad : {keypad_, firstKeypad_, besideKeypad_})
+            if (keypad >= 0)
+                ::close(keypad);
         if (!mounted_.empty())
             ::umount2(mounted_.c_str(), MNT_DETACH);
         ::chmod(Work().c_str(), 0755);
@@ -161,7 +209,7 @@ protected:
         if (work != ::Work::NoPictures) {
             ASSERT_EQ(0, ::symlink(CABDISPLAY_IMAGE_DIR, (Work() + "/Images").c_str()));
         }
-        if (work == ::Work::Prepared || work == ::Work::ReadOnly) {
+        if (work != ::Work::Fresh && work != ::Work::NoPictures) {
             testsupport::WriteWholeFile(Work() + "/LookUpError.csv", "\"F0101P1\",\"SS01 : MAIN_POWER\",\"VCB\",\"\"\n");
             testsupport::WriteWholeFile(Work() + "/ActualSpeedVal.txt", "ActualSpeedVal=0.500000");
             std::string wheels;
@@ -172,48 +220,86 @@ protected:
         if (work == ::Work::ReadOnly) {
             MakeReadOnly();
         }
+        if (work == ::Work::LogLocked) {
+            testsupport::WriteWholeFile(Work() + "/DiagnosticsData.csv", "\"1\" \" F0107P2\"\n");
+            MakeReadOnly("/DiagnosticsData.csv");
+        }
+        if (work == ::Work::DeadSocket) {
+            // Bound and closed: the name stays, and connecting to it is refused.
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const std::string path = Work() + "/mvb.sock";
+            ASSERT_LT(path.size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.c_str(), path.size());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address)) << std::strerror(errno);
+            ::close(fd);
+        }
+        if (work == ::Work::Held) {
+            ASSERT_NO_FATAL_FAILURE(StartConfigured(Work(), first_, firstKeypad_, "first.out"));
+        }
     }
 
-    // Read-only for the program: a read-only mount of the folder in a mount
-    // name space of the test's own, or (where the kernel gives this user
-    // none) the folder's write bits taken off.
-    void MakeReadOnly()
+    // A display started as the table's prepared case is, in `work`, until
+    // its device is configured.
+    void StartConfigured(const std::string& work, pid_t& pid, int& keypad, const std::string& output)
     {
+        ASSERT_NO_FATAL_FAILURE(OpenKeypad(keypad));
+        pid = Start({}, false, ::ptsname(keypad), work, dir_.path() + "/" + output);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return testsupport::ReadWholeFile(dir_.path() + "/" + output).find(kConfigured) != std::string::npos; },
+            15000))
+            << testsupport::ReadWholeFile(dir_.path() + "/" + output);
+    }
+
+    bool Runs(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // Read-only for the program (the folder, or one file in it): a
+    // read-only mount in a mount name space of the test's own, or (where
+    // the kernel gives this user none) the write bits taken off.
+    void MakeReadOnly(const std::string& file = "")
+    {
+        const std::string target = Work() + file;
         if (testsupport::EnterMountNamespace().empty()) {
-            ASSERT_EQ(0, ::mount(Work().c_str(), Work().c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
-            mounted_ = Work();
-            ASSERT_EQ(0, ::mount(nullptr, Work().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+            ASSERT_EQ(0, ::mount(target.c_str(), target.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
+            mounted_ = target;
+            ASSERT_EQ(0, ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
                 << std::strerror(errno);
         } else {
-            ASSERT_EQ(0, ::chmod(Work().c_str(), 0555));
+            ASSERT_EQ(0, ::chmod(target.c_str(), file.empty() ? 0555 : 0444));
         }
-        const int probe = ::open((Work() + "/probe").c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_LT(probe, 0) << "the folder is still writable";
+        const int probe = file.empty() ? ::open((target + "/probe").c_str(), O_WRONLY | O_CREAT, 0644)
+                                       : ::open(target.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_LT(probe, 0) << target << " is still writable";
     }
 
-    void OpenKeypad()
+    void OpenKeypad(int& keypad)
     {
-        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(keypad_, 0);
-        ASSERT_EQ(0, ::grantpt(keypad_));
-        ASSERT_EQ(0, ::unlockpt(keypad_));
+        keypad = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(keypad, 0);
+        ASSERT_EQ(0, ::grantpt(keypad));
+        ASSERT_EQ(0, ::unlockpt(keypad));
     }
 
     static std::unique_ptr<testsupport::PrivateXServer> x_;
     testsupport::TempWorkDir dir_;
-    pid_t display_ = -1;
-    int keypad_ = -1;
+    pid_t display_ = -1, first_ = -1, beside_ = -1;
+    int keypad_ = -1, firstKeypad_ = -1, besideKeypad_ = -1;
     std::string mounted_;
 };
 
-std::unique_ptr<testsupport::PrivateXServer> WrongStart::x_;
+std::unique_ptr<testsupport::PrivateXServer> WorkingDirectory::x_;
+
+class WrongStart : public WorkingDirectory, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(WrongStart, IsSaidInOneLineWithItsMend)
 {
     const StartCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Prepare(c.work));
-    ASSERT_NO_FATAL_FAILURE(OpenKeypad());
-    display_ = Start(c, ::ptsname(keypad_), Work(), dir_.path() + "/cabdisplay.out");
+    ASSERT_NO_FATAL_FAILURE(OpenKeypad(keypad_));
+    display_ = Start(c.env, c.refusePorts, ::ptsname(keypad_), Work(), dir_.path() + "/cabdisplay.out");
     ASSERT_GT(display_, 0);
 
     // Until it ended, or said all it must (the device configured, where
@@ -250,8 +336,34 @@ TEST_P(WrongStart, IsSaidInOneLineWithItsMend)
         EXPECT_LT(out.find(c.said.front()), out.find(c.saidBefore)) << out;
     }
     EXPECT_EQ(std::string::npos, out.find("CRITICAL")) << out;
+    if (c.work == ::Work::Held) {
+        const std::string line = RealPath(Work()) + ": another display runs in this working directory (process " +
+                                 std::to_string(first_) + ")";
+        EXPECT_NE(std::string::npos, out.find(line)) << line << "\nnot in:\n" << out;
+        EXPECT_TRUE(Runs(first_)) << "the first display ended";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, WrongStart, ::testing::ValuesIn(kCases), testsupport::CaseName());
+
+// A working directory is held while its display runs, and only that one:
+// a display in another folder runs beside it, and once the display is
+// killed (no orderly end, nothing cleaned up) the next one starts there.
+TEST_F(WorkingDirectory, IsHeldWhileItsDisplayRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(::Work::Prepared));
+    ASSERT_NO_FATAL_FAILURE(StartConfigured(Work(), first_, firstKeypad_, "first.out"));
+    const std::string other = dir_.path() + "/other";
+    ASSERT_EQ(0, ::mkdir(other.c_str(), 0755));
+    ASSERT_NO_FATAL_FAILURE(StartConfigured(other, beside_, besideKeypad_, "beside.out"));
+    EXPECT_TRUE(Runs(first_) && Runs(beside_));
+
+    ASSERT_EQ(0, ::kill(first_, SIGKILL));
+    ASSERT_EQ(first_, ::waitpid(first_, nullptr, 0));
+    first_ = -1;
+    ASSERT_NO_FATAL_FAILURE(StartConfigured(Work(), display_, keypad_, "cabdisplay.out"));
+    EXPECT_EQ(std::string::npos, Output().find("another display")) << Output();
+    EXPECT_TRUE(Runs(display_) && Runs(beside_));
+}
 
 }  // namespace
