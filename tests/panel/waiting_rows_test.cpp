@@ -223,14 +223,15 @@ TEST_F(WaitingRows, AnEmptyLogsCountsFileIsTheDisplaysOwn)
     EXPECT_EQ(counts.WholeReads() + counts.PartReads(), 0u);
 }
 
-// A count edited in place (the same length) with the log's modification
-// time put back: the change time tells, and the next count follows the
-// edited one.
+// A count edited in place (the same length, not in the last row) with the
+// log's modification time put back: the change time tells, and the next
+// count follows the edited one.
 TEST_F(WaitingRows, AnEditInPlaceWithTheTimesPutBackIsSeen)
 {
     {
         WarningPopup popup;
         for (int i = 0; i < 3; ++i) Fault(popup, 10101);
+        Fault(popup, 20202);  // the last row: as it was
     }
     struct stat saved {};
     ASSERT_EQ(::stat(kLog, &saved), 0);
@@ -324,7 +325,7 @@ TEST_F(WaitingRows, ACopyTakenWhileARowWaitsHoldsIt)
     ::unsetenv("CABDISPLAY_MEDIA");
     EXPECT_EQ(store->UsbCopyStatus, 2);
     const std::string stick = dir.ReadFile("media/STICK/DiagnosticsData.csv");
-    EXPECT_EQ(stick, Log());
+    EXPECT_TRUE(stick == Log()) << "the stick's log is not the log";
     EXPECT_EQ(RowsOf(stick, "F0101P1").size(), 2u) << "the waiting row went with the copy";
 }
 
