@@ -9,17 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -381,6 +385,160 @@ TEST_F(RowsOnce, ALogThatRefusesTheRowGetsItOnceItTakesRowsAgain)
     const std::string output = ReadWholeFile(Out("run2.out"));
     EXPECT_EQ(output.find("damaged"), std::string::npos) << output;
     EXPECT_EQ(testsupport::CountOf(output, refused), 1u) << output;
+}
+
+// The kill cycle: the display started and killed (SIGKILL) at a random
+// moment, again and again, with a full disk at every third start (the log's
+// last page keeping room for a few rows); at every other start without it
+// the counts file is gone, so that the log (6 MB, read at 2 MB a second) is
+// still being read at the onsets. Each start raises a rare fault (a label
+// of its own, whose only row lies at the log's start: its row waits for the
+// read) and 2.5 s later a frequent one (F0110P1, its last row near the
+// log's end). At the end a last start writes what still waits. Every onset
+// whose pop-up was seen has exactly one row; none has two; each label's
+// counts follow one another. CABTEST_KILL_CYCLES starts (3 by default),
+// CABTEST_KILL_SEED the random moments.
+TEST_F(RowsOnce, KillCycle)
+{
+    const char* cyclesText = std::getenv("CABTEST_KILL_CYCLES");
+    const char* seedText = std::getenv("CABTEST_KILL_SEED");
+    const int cycles = cyclesText ? std::max(1, std::atoi(cyclesText)) : 3;
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                   : static_cast<unsigned>(std::random_device{}());
+    std::mt19937 random(seed);
+    std::printf("kill cycle: %d starts, seed %u\n", cycles, seed);
+    WorkOnSmallFileSystem();
+    ASSERT_FALSE(HasFatalFailure());
+    auto rare = [](int cycle) {
+        char label[8];
+        std::snprintf(label, sizeof label, "F02%02dP1", 10 + cycle % 60);
+        return std::string(label);
+    };
+    std::string table = kLookUp;
+    table += "\"F0110P1\",\"SS01 : MAIN\",\"Main breaker tripped\",\"Check\"\n";
+    std::string log;
+    for (int i = 0; i < 60; ++i) {
+        table += "\"" + rare(i) + "\",\"SS02 : RARE\",\"Rare fault " + std::to_string(i) + "\",\"x\"\n";
+        log += Row(i + 1, rare(i), 5);
+    }
+    WriteWholeFile(Work("LookUpError.csv"), table);
+    for (long n = 61; log.size() < (6u << 20); ++n) log += RowOf(n);
+    WriteWholeFile(LogPath(), log);
+    const std::uint64_t first = log.size();
+    long another = 0;  // another hand's rows, F0198P1
+
+    struct Shown {
+        std::string label;
+        std::time_t from, to;  // the start's wall clock
+        bool seen;
+    };
+    std::vector<Shown> onsets;
+    int full = 0, kills = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE("start " + std::to_string(cycle + 1));
+        const bool diskFull = cycle % 3 == 2;
+        if (diskFull) {
+            // Rows of another hand until the log's last page has room for a few.
+            std::string more;
+            for (long n = 1; (SizeOf(LogPath()) + static_cast<long long>(more.size())) % 4096 > 400 ||
+                             (SizeOf(LogPath()) + static_cast<long long>(more.size())) % 4096 < 100;
+                 ++n)
+                more += Row(n, "F0198P1", ++another % 200 + 1);
+            std::ofstream(LogPath(), std::ios::app | std::ios::binary) << more;
+            FillDisk();
+            ++full;
+        } else if (cycle % 2 == 0) {
+            ::remove(Work(kCountsName).c_str());
+        }
+        const int at = 4000 + static_cast<int>(random() % 1000);
+        StartSim({{at, static_cast<unsigned short>(10000 + std::atoi(rare(cycle).substr(1, 4).c_str()))},
+                  {at + 2500, 10110}});
+        output_ = "cycle" + std::to_string(cycle) + ".out";
+        StartDisplayWith({"TZ=UTC0", "CABTEST_SLOW_READ_FILE=" + RealPath(LogPath()),
+                          "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string((2 << 20) / testsupport::TimeFactor())},
+                         output_);
+        // (its onsets come 4 s after the first poll at the soonest)
+        const std::time_t from = std::time(nullptr) + 3;
+        const auto killAt = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(testsupport::Scaled(1000 + static_cast<int>(random() % 9000)));
+        auto left = [&] {
+            return static_cast<int>(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(killAt - std::chrono::steady_clock::now())
+                       .count()));
+        };
+        bool seen[2] = {false, false};
+        if (keys_->Settle(std::max(1, left()))) {
+            const testsupport::Picture mainScreen = keys_->Current();
+            for (bool& shown : seen) {
+                if (left() == 0 || !keys_->AwaitAnotherScreen(std::max(1, left()))) break;
+                shown = true;
+                if (left() == 0 || !keys_->AwaitScreen(mainScreen, std::max(1, left()))) break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(left()));
+        EndRun(true);
+        ++kills;
+        const std::time_t to = std::time(nullptr);
+        onsets.push_back(Shown{rare(cycle), from, to, seen[0]});
+        onsets.push_back(Shown{"F0110P1", from, to, seen[1]});
+        if (diskFull) {
+            ASSERT_EQ(0, ::remove(Work("filler").c_str()));
+        }
+    }
+    // The last start: what waits goes out.
+    StartSim({});
+    output_ = "last.out";
+    StartDisplayWith({"TZ=UTC0"}, output_);
+    ASSERT_TRUE(keys_->Settle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::Scaled(3000)));
+    EndRun(false);
+
+    // The rows after the log's first rows, by label: onset times, and each
+    // count the one after the label's last.
+    std::map<std::string, std::vector<std::pair<std::time_t, int>>> rows;
+    std::map<std::string, int> counts;
+    std::istringstream lines(ReadWholeFile(LogPath()));
+    long wholeRows = 0, lineCount = 0;
+    std::uint64_t at = 0;
+    for (std::string line; std::getline(lines, line); at += line.size() + 1) {
+        ++lineCount;
+        std::vector<std::string> fields;
+        for (std::string::size_type at = line.find('"'); at != std::string::npos;) {
+            const std::string::size_type end = line.find('"', at + 1);
+            if (end == std::string::npos) break;
+            fields.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        ASSERT_EQ(fields.size(), 7u) << "not a whole row, line " << lineCount << ": " << line;
+        ++wholeRows;
+        const std::string label = fields[1].substr(1);
+        const int count = std::atoi(fields[6].c_str());
+        const auto last = counts.find(label);
+        if (at >= first && label != "F0198P1") {
+            EXPECT_EQ(count, last == counts.end() ? 1 : last->second % 200 + 1)
+                << label << ": the count of line " << lineCount << " does not follow its last";
+        }
+        counts[label] = count;
+        if (at < first) continue;
+        std::tm when{};
+        if (::strptime(fields[4].c_str() + 1, "%Y-%m-%d  %H:%M:%S", &when))
+            rows[label].emplace_back(::timegm(&when), count);
+    }
+    int seen = 0, rowsOfOnsets = 0;
+    for (const Shown& onset : onsets) {
+        int found = 0;
+        for (const auto& row : rows[onset.label])
+            if (row.first >= onset.from && row.first <= onset.to) ++found;
+        rowsOfOnsets += found;
+        seen += onset.seen ? 1 : 0;
+        if (onset.seen)
+            EXPECT_EQ(found, 1) << onset.label << " shown between " << onset.from << " and " << onset.to;
+        else
+            EXPECT_LE(found, 1) << onset.label << " between " << onset.from << " and " << onset.to;
+    }
+    std::printf("kill cycle: %d kills (%d with a full disk), %zu onsets raised, %d pop-ups seen, %d rows of them, "
+                "%ld whole rows, no torn row\n",
+                kills, full, onsets.size(), seen, rowsOfOnsets, wholeRows);
 }
 
 }  // namespace
