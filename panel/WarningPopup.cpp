@@ -303,5 +303,8 @@ bool WarningPopup::TakeCount(const std::string& label)
 
 void WarningPopup::RetriveCount(std::string label)
 {
+    const bool atOnset = AtOnset;
+    AtOnset = true;  // its line, as at an onset
     TakeCount(label);
+    AtOnset = atOnset;
 }
