@@ -70,7 +70,9 @@ std::string Reason(const Outcome& outcome);
 // display has its own lines for that). True when it printed.
 class Reporter {
 public:
-    bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome);
+    // `then` (what follows, the mend) is added to the line as it is.
+    bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome,
+                const std::string& then = "");
     void Forget() { said_.clear(); }
 
 private:
@@ -79,7 +81,8 @@ private:
 
 // Report() of the process's own reporter; `notDone` says what was not
 // done: "not read", "not written", ...
-bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome);
+bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome,
+            const std::string& then = "");
 // Forgets what Report() has said (for tests that start as the display does).
 void ForgetReported();
 

@@ -81,7 +81,8 @@ Refusal RefusalForKind(mode_t mode)
     return Refusal::Device;
 }
 
-bool Reporter::Report(const std::string& path, const std::string& notDone, const Outcome& outcome)
+bool Reporter::Report(const std::string& path, const std::string& notDone, const Outcome& outcome,
+                      const std::string& then)
 {
     if (outcome.ok() && said_.empty()) return false;  // the usual case, at every refresh: nothing to forget
     const std::pair<std::string, std::string> key(path, notDone);
@@ -99,7 +100,7 @@ bool Reporter::Report(const std::string& path, const std::string& notDone, const
     if (outcome.refusal == Refusal::DamagedLines)
         std::cout << path << ": " << Reason(outcome) << std::endl;
     else
-        std::cout << path << ": " << notDone << ": " << Reason(outcome) << std::endl;
+        std::cout << path << ": " << notDone << ": " << Reason(outcome) << then << std::endl;
     return true;
 }
 
@@ -113,9 +114,9 @@ Reporter& ProcessReporter()
 
 }  // namespace
 
-bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome)
+bool Report(const std::string& path, const std::string& notDone, const Outcome& outcome, const std::string& then)
 {
-    return ProcessReporter().Report(path, notDone, outcome);
+    return ProcessReporter().Report(path, notDone, outcome, then);
 }
 
 void ForgetReported() { ProcessReporter().Forget(); }

@@ -2,10 +2,13 @@
 // "DiagnosticsData.csv" through the fault pop-up's look-up, count and log
 // row, and through the diagnostics screen's pages.
 //   - the look-up's fields come from one line of the table, the first one
-//     holding the label, or from the label alone when no line of the table
-//     is in the quoted form; the label of a known fault is the label asked for;
+//     whose first field is the label (in whatever form the line has), or
+//     from the label alone when no fault's line of the table can be read;
+//     the label of a known fault is the label asked for;
 //   - a count is a whole number of at least 1;
-//   - the row appended is one whole line after the old content, which stays;
+//   - the row appended is one whole row (seven fields, its count the one
+//     the pop-up took, whatever quotes the table's texts hold) after the
+//     old content, which stays;
 //   - the diagnostics pages stay inside their 15 rows and 7 columns, and
 //     paging never goes before the newest page;
 //   - both are shown in an 800 x 600 window, as the main layout puts them,
@@ -46,15 +49,15 @@ std::string ReadAll(const char* path)
     return text.str();
 }
 
-// A line of the table in the quoted form (a byte-order mark before the first
-// let be), as the pop-up reads it.
-bool AnyQuotedLine(const std::string& table)
+// A fault's line of the table in any form the pop-up reads (a byte-order
+// mark before the first let be).
+bool AnyFaultLine(const std::string& table)
 {
     std::istringstream lines(table);
-    std::string line;
+    std::string line, fields[4];
     for (bool first = true; std::getline(lines, line); first = false) {
         if (first) faultlog::SkipByteOrderMark(line);
-        if (faultlog::InQuotedForm(line)) return true;
+        if (faultlog::ReadLookUpLine(line, fields) == faultlog::LookUpLine::Fault) return true;
     }
     return false;
 }
@@ -114,7 +117,7 @@ void CheckPopup(WarningPopup& popup, unsigned short code, const std::string& log
     // Known: its line is in the table, or the table has no line the
     // display can read (then every fault is logged with its label alone).
     const std::string table = ReadAll(faultlog::kLookUpFile);
-    Check(!AnyQuotedLine(table) || table.find(label) != std::string::npos, "a known fault not in the table");
+    Check(!AnyFaultLine(table) || table.find(label) != std::string::npos, "a known fault not in the table");
     // The count: a whole number, one more than the last one logged.
     const int count = faultlog::CountValue(popup.CountText);
     Check(count >= 1, "count below 1");
@@ -127,6 +130,9 @@ void CheckPopup(WarningPopup& popup, unsigned short code, const std::string& log
     const std::string row = logAfter.substr(kept.size());
     Check(!row.empty() && row.back() == '\n' && row.find('\n') == row.size() - 1, "the new row is not one line");
     Check(row.find(label) != std::string::npos, "the new row lacks the label");
+    int written = 0;
+    Check(faultlog::WholeRowCount(row.data(), row.size() - 1, written) && written == count,
+          "the new row is not a whole row with its count");
 }
 
 void CheckPages(DiagnosticScreen& screen)
@@ -193,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(!run.empty() && run.find_first_not_of("0123456789") == std::string::npos, "digit run not digits");
         Check(faultlog::CountValue(line.substr(0, 12)) >= 0, "negative count");
         faultlog::SubsystemNumber(line);
+        std::string fields[4];
+        const faultlog::LookUpLine form = faultlog::ReadLookUpLine(line, fields);
+        Check(form != faultlog::LookUpLine::Fault || faultlog::IsFaultLabel(fields[0]), "a fault's line without its label");
+        Check(form != faultlog::LookUpLine::Unreadable || faultlog::HoldsFaultLabel(line), "an unreadable line of no fault");
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "FileIo.h"
 #include "MediaListing.h"
 #include "ReadMVBData.h"
+#include "WarningPopup.h"
 
 namespace {
 
@@ -178,13 +179,16 @@ DataLog::DataLog()
     Initialaization();
 }
 
-DataLog::~DataLog() = default;
+DataLog::~DataLog()
+{
+    m_RowsWritten.disconnect();
+}
 
 void DataLog::Initialaization() {}
 
 int DataLog::findUsb()
 {
-    if (m_Copy.Running()) return 0;   // one copy at a time; its result comes
+    if (Copying()) return 0;   // one copy at a time; its result comes
     ReadMVBData::getInstance()->UsbCopyStatus = kExportRunning;
     return findUsb1();
 }
@@ -192,10 +196,36 @@ int DataLog::findUsb()
 int DataLog::findUsb1()
 {
     ReadMVBData* store = ReadMVBData::getInstance();
-    std::string listing;
     if (store->FunctionKeyMode != FunctionKeyCopy) {
         // f3: nothing to copy
-    } else if (!cabmedia::ListMediaRoot(listing)) {
+        if (store->UsbCopyStatus != kCopied) store->UsbCopyStatus = kStickPresent;
+        return 0;
+    }
+    if (WarningPopup::AnyRowWaitsForTheRead()) {
+        // An onset's row waits for the log's read: the copy waits for it.
+        m_WaitingForRows = true;
+        if (!m_RowsWritten.connected())
+            m_RowsWritten = WarningPopup::signal_rows_written().connect(sigc::mem_fun(*this, &DataLog::RowsWritten));
+        return 0;
+    }
+    Export();
+    return 0;
+}
+
+void DataLog::RowsWritten()
+{
+    if (!m_WaitingForRows || WarningPopup::AnyRowWaitsForTheRead()) return;
+    m_WaitingForRows = false;
+    m_RowsWritten.disconnect();
+    Export();
+}
+
+// The copy onto the first stick under the media root, in the background.
+void DataLog::Export()
+{
+    ReadMVBData* store = ReadMVBData::getInstance();
+    std::string listing;
+    if (!cabmedia::ListMediaRoot(listing)) {
         std::cout << "USB NOT FOUND\r" << std::endl;
     } else {
         const std::string::size_type end = listing.find('\xFF');
@@ -213,9 +243,8 @@ int DataLog::findUsb1()
                              copy->said.Say();
                              ReadMVBData::getInstance()->UsbCopyStatus = copy->copied ? kCopied : kStickPresent;
                          });
-            return 0;
+            return;
         }
     }
     if (store->UsbCopyStatus != kCopied) store->UsbCopyStatus = kStickPresent;
-    return 0;
 }

@@ -8,10 +8,13 @@
 // log); the display goes on meanwhile, and the copy's result reaches the
 // store on the main loop. Its only lasting effect on the display is the
 // store's UsbCopyStatus: 1 stick present or no copy made, 2 log copied (and
-// on the stick), 3 export running.
+// on the stick), 3 export running. A fault row that waits for the log's read
+// when the copy is asked for goes with it: the copy starts once the row is
+// written (the state 3 meanwhile).
 #ifndef CABDISPLAY_PANEL_DATALOG_H
 #define CABDISPLAY_PANEL_DATALOG_H
 
+#include <sigc++/connection.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,22 +28,27 @@ public:
     ~DataLog();
 
     void Initialaization();
-    // UsbCopyStatus 3, then the export; returns 0. While a copy runs it
-    // does nothing: the state stays 3 until the copy's result.
+    // UsbCopyStatus 3, then the export; returns 0. While a copy runs or
+    // waits it does nothing: the state stays 3 until the copy's result.
     int findUsb();
     // The export: copies only while FunctionKeyMode is FunctionKeyCopy (f1),
-    // starting the copy and leaving the state at 3 until it has ended;
-    // returns 0.
+    // starting the copy (once no fault row waits for the log's read) and
+    // leaving the state at 3 until it has ended; returns 0.
     int findUsb1();
-    // From the start of a copy until its result is in the store.
-    bool Copying() const { return m_Copy.Running(); }
+    // From the key until the copy's result is in the store.
+    bool Copying() const { return m_Copy.Running() || m_WaitingForRows; }
 
     std::string m_Command;
     std::string m_VolumeName;
     std::stringstream m_TextStream;
 
 private:
+    void Export();
+    void RowsWritten();
+
     Background m_Copy;
+    bool m_WaitingForRows = false;
+    sigc::connection m_RowsWritten;
 };
 
 namespace datalog {

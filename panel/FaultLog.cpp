@@ -1,8 +1,10 @@
 #include "FaultLog.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace faultlog {
@@ -78,6 +80,93 @@ bool InQuotedForm(const std::string& line)
         if (!OnlyOf(line, from, to, ", \t") || line.find(',', from) >= to) return false;
     }
     return IsFaultLabel(line.substr(quotes[0] + 1, quotes[1] - quotes[0] - 1));
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' '; }
+
+// An unquoted field's text without its outer blanks.
+std::string Trimmed(const std::string& text)
+{
+    const std::string::size_type first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const std::string::size_type last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// Reads one field from `at` up to the separator (or, where none is known
+// yet, any of the three), leaving `at` on the separator or the line's end.
+std::string ReadField(const std::string& line, std::size_t& at, char separator)
+{
+    const char* const anySeparator = ",;\t";
+    std::size_t start = at;
+    while (start < line.size() && (IsBlank(line[start]) || (line[start] == '\t' && separator != '\t'))) ++start;
+    auto isSeparator = [&](char c) {
+        return separator ? c == separator : std::strchr(anySeparator, c) != nullptr && c != '\0';
+    };
+    if (start < line.size() && line[start] == '"') {
+        std::string text;
+        std::size_t i = start + 1;
+        for (; i < line.size(); ++i) {
+            if (line[i] != '"') {
+                text += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                text += '"';
+                ++i;
+            } else {
+                break;  // its closing quote
+            }
+        }
+        // After the closing quote: blanks, then the separator; anything else
+        // belongs to the field still.
+        std::size_t after = i < line.size() ? i + 1 : i;
+        std::size_t end = after;
+        while (end < line.size() && !isSeparator(line[end])) ++end;
+        const std::string rest = line.substr(after, end - after);
+        if (rest.find_first_not_of(" \t") != std::string::npos) text += rest;
+        at = end;
+        return text;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !isSeparator(line[end])) ++end;
+    at = end;
+    return Trimmed(line.substr(start, end - start));
+}
+
+}  // namespace
+
+LookUpLine ReadLookUpLine(const std::string& text, std::string (&fields)[4])
+{
+    for (std::string& field : fields) field.clear();
+    std::string line = text;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 0;
+    const std::string label = Trimmed(ReadField(line, at, '\0'));
+    if (!IsFaultLabel(label)) return HoldsFaultLabel(line) ? LookUpLine::Unreadable : LookUpLine::NoFault;
+    fields[0] = label;
+    if (at >= line.size()) return LookUpLine::Fault;
+    const char separator = line[at];
+    for (int field = 1; field < 4 && at < line.size(); ++field) {
+        ++at;  // past the separator
+        fields[field] = ReadField(line, at, separator);
+    }
+    return LookUpLine::Fault;
+}
+
+bool HoldsFaultLabel(const std::string& line)
+{
+    for (std::string::size_type f = line.find('F'); f != std::string::npos; f = line.find('F', f + 1))
+        if (f + 7 <= line.size() && IsFaultLabel(line.substr(f, 7))) return true;
+    return false;
+}
+
+std::string AsRowField(const std::string& text)
+{
+    std::string row = text;
+    for (char& c : row)
+        if (c == '"') c = '\'';
+    return row;
 }
 
 void SkipByteOrderMark(std::string& line)
@@ -201,6 +290,23 @@ std::string LogRow(const std::string& counter, const std::string (&fields)[6])
     for (const std::string& field : fields) row += "\" \" " + field;
     row += "\"\n";
     return row;
+}
+
+std::string WriteMend(const fileio::Outcome& refused, const std::string& file, const std::string& folder)
+{
+    const std::string writable = " writable by the display's user";
+    switch (refused.refusal) {
+    case fileio::Refusal::Failed:
+        if (refused.error == ENOSPC || refused.error == EDQUOT) return "free room on its disk";
+        if (refused.error == EACCES || refused.error == EPERM || refused.error == EROFS)
+            return "make " + (folder.empty() ? file : folder) + writable;
+        if (refused.error == EISDIR) return "make " + file + " a plain file" + writable;
+        return "check its disk";
+    case fileio::Refusal::Missing:
+        return "make " + (folder.empty() ? file : folder) + writable;
+    default:
+        return "make " + file + " a plain file" + writable;
+    }
 }
 
 bool AppendRow(const std::string& path, const std::string& row)

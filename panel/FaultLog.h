@@ -50,6 +50,29 @@ bool IsFaultLabel(const std::string& label);
 // between its fields or in another encoding (UTF-16) has no such line.
 bool InQuotedForm(const std::string& line);
 
+// How a line of the table reads.
+enum class LookUpLine {
+    Fault,       // its first field is a fault label: its fields are read
+    NoFault,     // no fault label in it at all (blank, a header, a note)
+    Unreadable,  // a fault label in it, but not as its first field
+};
+
+// One line of the table in whatever form it was saved: fields separated by
+// commas, ';' or tabs (the first separator after the first field tells
+// which), each quoted or not ("" inside quotes is one quote; blanks beside
+// a quoted field let be, an unquoted one's outer blanks dropped), forms
+// mixed line by line in one table. For a fault's line, `fields` gets its
+// first four fields (label, subsystem text, message, detail; missing ones
+// empty). A quote left open runs to the line's end.
+LookUpLine ReadLookUpLine(const std::string& line, std::string (&fields)[4]);
+
+// True when the line holds a fault label anywhere.
+bool HoldsFaultLabel(const std::string& line);
+
+// The text as a log row field may hold it: a double quote would end the
+// field, so it becomes a single one.
+std::string AsRowField(const std::string& text);
+
 // Removes a UTF-8 byte-order mark (EF BB BF) from the start of the line, as
 // editors write one at the start of a saved table.
 void SkipByteOrderMark(std::string& line);
@@ -88,6 +111,12 @@ std::string EventTimeText(std::time_t when);
 // One log row, line feed included: "c" "f2" "f3" ... with one blank after
 // each separating quote pair.
 std::string LogRow(const std::string& counter, const std::string (&fields)[6]);
+
+// What mends a write of `file` refused for this reason: "free room on its
+// disk", "make <file> writable by the display's user" (or the folder, where
+// the write makes a new file there), "make <file> a plain file writable by
+// the display's user", "check its disk".
+std::string WriteMend(const fileio::Outcome& refused, const std::string& file, const std::string& folder = "");
 
 // Appends the row to the log file `path` as the file layer does (a regular
 // file only, created when missing, a line feed first after a torn line, cut

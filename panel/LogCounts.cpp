@@ -93,6 +93,14 @@ bool LineAt(const std::string& path, const struct stat& inode, std::uint64_t off
            Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash;
 }
 
+// True when the file `inode` holds `size` bytes at `offset` with that hash.
+bool StretchAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+               std::uint64_t hash)
+{
+    std::string bytes;
+    return ReadAt(path, inode, offset, size, bytes) && Hash(bytes.data(), bytes.size()) == hash;
+}
+
 // Every fault label in the line: 'F', four digits, 'P', a digit.
 void LabelsOf(const char* line, std::size_t size, std::vector<std::string>& labels)
 {
@@ -104,6 +112,21 @@ void LabelsOf(const char* line, std::size_t size, std::vector<std::string>& labe
         if (f[5] == 'P' && IsDigit(f[1]) && IsDigit(f[2]) && IsDigit(f[3]) && IsDigit(f[4]) && IsDigit(f[6]))
             labels.emplace_back(f, 7);
     }
+}
+
+// True when the line is the row's exact text (its first field, the run's
+// own number, let be) with the count it would have had after the counts.
+bool IsRowOf(const char* line, std::size_t size, const RowText& row, const std::map<std::string, LastCount>& counts)
+{
+    if (size < row.label.size() + row.time.size() ||
+        std::search(line, line + size, row.time.begin(), row.time.end()) == line + size)
+        return false;
+    std::string fields[7];
+    if (!RowFields(std::string(line, size), fields)) return false;
+    const auto last = counts.find(row.label);
+    const int count = NextCount(last == counts.end() ? LastCount() : last->second);
+    return fields[1] == row.label && fields[2] == row.priority && fields[3] == row.subsystem &&
+           fields[4] == row.time && fields[5] == row.message && fields[6] == std::to_string(count);
 }
 
 // Lines of the log as the counts take them: a whole row sets the count of
@@ -144,6 +167,9 @@ void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<b
         }
         if (scan.marks) scan.rows.Add(offset, offset != next);
         next = offset + size + 1;
+        if (scan.found < scan.find.size() && offset >= scan.findFrom &&
+            IsRowOf(line, size, scan.find[scan.found], scan.counts))
+            ++scan.found;
         scanner.ScanLine(line, size);
         return true;
     }, &scan.read);
@@ -170,11 +196,22 @@ fileio::Outcome FindByReading(const std::string& path, const std::string& label,
     return fileio::ToReport(outcome, read, kLogLimits);
 }
 
-// The counts file's first line, and the most of it that is read.
-const char kCountsHeader[] = "cabdisplay diagnostics counts 1";
+// The counts file's first line, and the most of it that is read. A file of
+// the version before (no change time, no "seen" line) is read too.
+const char kCountsHeader[] = "cabdisplay diagnostics counts 2";
+const char kCountsHeaderBefore[] = "cabdisplay diagnostics counts 1";
+// How much of the log's end the counts file ties itself to when it holds no
+// counts.
+constexpr std::uint64_t kTailBytes = 4096;
 const fileio::LineLimits kCountsLimits = {16 << 20, (256 << 10) + 64};
 
 }  // namespace
+
+int NextCount(const LastCount& last)
+{
+    const int value = !last.found || last.value == 200 ? 0 : last.value;
+    return value < INT_MAX ? value + 1 : 1;
+}
 
 // ------------------------------------------------------------------ marks
 
@@ -286,6 +323,10 @@ LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, 
     scan->from = from;
     scan->to = S_ISREG(looked.st_mode) ? static_cast<std::uint64_t>(looked.st_size) : UINT64_MAX;
     scan->marks = from == 0 || known_.marks;
+    if (!resolved_ && why == ReadFor::Counts && from <= loadedFrom_) {
+        scan->find = loaded_;
+        scan->findFrom = loadedFrom_;
+    }
     if (from > 0) {
         scan->counts = counts_;
         if (scan->marks) scan->rows = rows_;
@@ -324,6 +365,10 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
                              static_cast<std::uint64_t>(scan.read.after.st_size) >= scan.to;
     known_.valid = (SameFile(scan.read.before, scan.read.after) || ownRowsOnly) && !changedWhileReading_ &&
                    !(known_.watched && watch_.Changed());
+    if (!resolved_ && !scan.find.empty() && known_.valid) {
+        resolved_ = true;
+        loadedFound_ = scan.found;
+    }
     known_.missing = false;
     known_.failed = false;
     known_.marks = scan.marks;
@@ -513,11 +558,17 @@ void LogCounts::Appended(const std::string& row)
 // ------------------------------------------------------------ counts file
 
 // The counts file:
-//   cabdisplay diagnostics counts 1
-//   log <inode> <length> <modified s> <modified ns> <last row's start> <its length> <its hash>
+//   cabdisplay diagnostics counts 2
+//   log <inode> <length> <modified s> <ns> <last row's start> <its length> <its hash> <changed s> <ns>
+//       (the counts below are those of the log's first <length> bytes), or
+//   seen <inode> <length> <rows from> <tail's start> <its length> <its hash>
+//       (the log as it was, without counts; the waiting rows lie beyond
+//       its first <rows from> bytes), or "seen none" (no log);
 //   count <label> <count>            (one line for each fault of the log)
-//   waiting <row>                    (onsets waiting for their counts, oldest first)
+//   waiting <row>                    (onsets waiting for their rows, oldest first)
 //   end
+// The waiting rows of a "log" line lie beyond its <length> bytes. The
+// version before wrote "log" lines without the change time and no "seen".
 fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
 {
     if (countsPath_.empty()) return fileio::Outcome();
@@ -525,40 +576,65 @@ fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
     text << kCountsHeader << "\n";
     const bool countsKnown = known_.valid && !known_.missing && !known_.failed && known_.endsWithLineFeed &&
                              !known_.damagedTail && (known_.tie || known_.file.st_size == 0) &&
+                             (resolved_ || loaded_.empty()) &&
                              // while the rows after the counts are read, the counts of before
                              !(reading_.Running() && readFor_ == ReadFor::Counts && readFrom_ == 0);
     if (countsKnown) {
+        const bool tie = known_.file.st_size > 0;
         text << "log " << static_cast<unsigned long long>(known_.file.st_ino) << " "
              << static_cast<long long>(known_.file.st_size) << " " << static_cast<long long>(known_.file.st_mtim.tv_sec)
-             << " " << known_.file.st_mtim.tv_nsec << " " << known_.tieOffset << " " << known_.tieSize << " "
-             << known_.tieHash << "\n";
+             << " " << known_.file.st_mtim.tv_nsec << " " << (tie ? known_.tieOffset : 0) << " "
+             << (tie ? known_.tieSize : 0) << " " << (tie ? known_.tieHash : 0) << " "
+             << static_cast<long long>(known_.file.st_ctim.tv_sec) << " " << known_.file.st_ctim.tv_nsec << "\n";
         for (const auto& count : counts_)
             if (count.second.found) text << "count " << count.first << " " << count.second.value << "\n";
+    } else {
+        // The log as it is now, tied by the bytes of its end.
+        struct stat now {};
+        if (::lstat(path_.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+            text << "seen none\n";
+        } else {
+            const std::uint64_t size = static_cast<std::uint64_t>(now.st_size);
+            std::uint64_t tail = std::min(size, kTailBytes);
+            std::string bytes;
+            if (!ReadAt(path_, now, size - tail, tail, bytes)) tail = 0, bytes.clear();
+            const std::uint64_t from = !resolved_ && !loaded_.empty() ? std::min(loadedFrom_, size) : size;
+            text << "seen " << static_cast<unsigned long long>(now.st_ino) << " " << size << " " << from << " "
+                 << size - tail << " " << tail << " " << Hash(bytes.data(), bytes.size()) << "\n";
+        }
     }
     for (const std::string& row : waiting) text << "waiting " << row << "\n";
     text << "end\n";
     const std::string bytes = text.str();
+    if (savedOk_ && bytes == saved_) return fileio::Outcome();
     const fileio::Outcome written = fileio::Replace(countsPath_, bytes.data(), bytes.size());
-    fileio::Report(countsPath_, "not written", written);
+    fileio::Report(countsPath_, "not kept", written, " (" + WriteMend(written, countsPath_, "the working directory") + ")");
+    saved_ = bytes;
+    savedOk_ = written.ok();
     return written;
 }
 
-// Reads the counts file: its counts become the display's when the log is
-// still the file they describe (or that file grown); its waiting rows go to
-// `waiting`. A damaged file is not used at all.
+// Reads the counts file. Nothing of it is used unless its first line after
+// the header names this log: the same file (inode), at least as long, and
+// the bytes it was tied to where they were. Then its waiting rows go to
+// `waiting`, and its counts become the display's when the log is still the
+// file they describe (or that file grown). A damaged file, or one of
+// another log, is named and not used at all.
 bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
 {
-    bool header = false, end = false, damaged = false, haveLog = false;
+    bool header = false, before = false, end = false, damaged = false, haveLog = false, haveSeen = false;
+    bool seenNone = false, haveChange = false;
     unsigned long long inode = 0;
-    long long size = 0, seconds = 0, nanoseconds = 0;
-    unsigned long long tieOffset = 0, tieSize = 0, tieHash = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0;
+    unsigned long long tieOffset = 0, tieSize = 0, tieHash = 0, rowsFrom = 0;
     std::map<std::string, LastCount> counts;
     std::vector<std::string> rows;
     fileio::LinesRead read;
     const fileio::Outcome outcome = fileio::ReadLines(countsPath_, kCountsLimits, [&](const char* text, std::size_t n) {
         const std::string line(text, n);
         if (!header) {
-            header = line == kCountsHeader;
+            before = line == kCountsHeaderBefore;
+            header = before || line == kCountsHeader;
             damaged = !header;
             return header;
         }
@@ -569,14 +645,27 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
         std::istringstream words(line);
         std::string word;
         words >> word;
+        const bool identity = haveLog || haveSeen;
         if (word == "end") {
             end = true;
-        } else if (word == "log" && !haveLog) {
+        } else if (word == "log" && !identity) {
             haveLog = static_cast<bool>(words >> inode >> size >> seconds >> nanoseconds >> tieOffset >> tieSize >> tieHash);
-            damaged = !haveLog || size < 0 || tieOffset + tieSize + 1 != static_cast<unsigned long long>(size) ||
-                      (size == 0 && tieSize != 0);
-            if (size == 0) damaged = damaged || tieOffset != 0;
-        } else if (word == "count") {
+            haveChange = !before && static_cast<bool>(words >> changeSeconds >> changeNanoseconds);
+            damaged = !haveLog || (!before && !haveChange) || size < 0 ||
+                      (size == 0 ? tieOffset != 0 || tieSize != 0
+                                 : tieOffset + tieSize + 1 != static_cast<unsigned long long>(size));
+        } else if (word == "seen" && !identity && !before) {
+            std::string first;
+            words >> first;
+            haveSeen = true;
+            seenNone = first == "none";
+            if (!seenNone) {
+                std::istringstream numbers(first);
+                damaged = !(numbers >> inode) || !(words >> size >> rowsFrom >> tieOffset >> tieSize >> tieHash) ||
+                          size < 0 || rowsFrom > static_cast<unsigned long long>(size) ||
+                          tieOffset + tieSize != static_cast<unsigned long long>(size) || tieSize > kTailBytes;
+            }
+        } else if (word == "count" && haveLog) {
             std::string label, value;
             words >> label >> value;
             damaged = !IsFaultLabel(label) || value.empty() || value.size() > 10 ||
@@ -596,65 +685,83 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
         fileio::Report(countsPath_, "not read", outcome);  // (a missing file is not named)
         return false;
     }
-    if (damaged || !end || read.damaged > 0) {
+    if (damaged || !end || read.damaged > 0 || (!before && !haveLog && !haveSeen)) {
         std::cout << countsPath_ << ": damaged, not used: the log is read whole" << std::endl;
         return false;
     }
-    waiting = rows;
-    if (!haveLog) return true;
+    // The log it belongs to.
     struct stat now {};
-    if (::lstat(path_.c_str(), &now) != 0 || !S_ISREG(now.st_mode) ||
-        static_cast<unsigned long long>(now.st_ino) != inode || now.st_size < size)
+    const bool present = ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode);
+    bool ours = false;
+    if (haveSeen && seenNone) {
+        ours = !present;
+    } else if (haveLog || haveSeen) {
+        ours = present && static_cast<unsigned long long>(now.st_ino) == inode && now.st_size >= size &&
+               (haveLog ? size == 0 || LineAt(path_, now, tieOffset, tieSize, tieHash)
+                        : StretchAt(path_, now, tieOffset, tieSize, tieHash));
+    }
+    if (!ours) {
+        // (the version before, without a log and without rows: nothing to name)
+        if (haveLog || haveSeen || !rows.empty())
+            std::cout << countsPath_ << ": of another log, not used: the log is read whole" << std::endl;
+        return false;
+    }
+    waiting = rows;
+    loaded_.clear();
+    for (const std::string& row : rows) {
+        std::string fields[7];
+        RowFields(row, fields);
+        loaded_.push_back(RowText{fields[1], fields[2], fields[3], fields[4], fields[5]});
+    }
+    resolved_ = loaded_.empty();
+    loadedFound_ = 0;
+    loadedFrom_ = haveSeen ? rowsFrom : static_cast<std::uint64_t>(size);
+    if (!haveLog) return true;
+    // The counts: of the log's first `size` bytes; a log of that length
+    // must have both its times as they were (an edit in place that put the
+    // modification time back changes the change time).
+    const bool grown = now.st_size > size;
+    if (!grown && (!haveChange || now.st_mtim.tv_sec != seconds || now.st_mtim.tv_nsec != nanoseconds ||
+                   now.st_ctim.tv_sec != changeSeconds || now.st_ctim.tv_nsec != changeNanoseconds))
         return true;
-    if (now.st_size == size && (now.st_mtim.tv_sec != seconds || now.st_mtim.tv_nsec != nanoseconds)) return true;
-    // The counts describe the log's first `size` bytes; their last line must
-    // be where it was, with the same bytes.
     Forget();
     known_.valid = true;
     known_.file = now;
     known_.file.st_size = static_cast<off_t>(size);
-    if (now.st_size > size) known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
+    if (grown) known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
     known_.tie = size > 0;
-    known_.tieOffset = tieOffset;
+    known_.tieOffset = size > 0 ? tieOffset : 0;
     known_.tieSize = size > 0 ? tieSize : 0;
-    known_.tieHash = tieHash;
+    known_.tieHash = size > 0 ? tieHash : 0;
     known_.endsWithLineFeed = true;
-    if (size > 0 && !LineAt(path_, now, tieOffset, tieSize, tieHash)) {
-        Forget();
-        return true;
-    }
     counts_.swap(counts);
     StartWatch();
     known_.seen = Now();
+    // Nothing beyond the counts: the waiting rows are not in the log.
+    if (!grown) resolved_ = true;
     return true;
 }
 
-// Of the waiting rows, those the log already ends with (written before the
-// display ended, the counts file not yet replaced) are dropped.
-void LogCounts::DropWritten(std::vector<std::string>& waiting) const
+LogCounts::State LogCounts::Written(std::size_t& found)
 {
-    if (waiting.empty()) return;
-    std::vector<std::string> last;  // the log's last lines, newest first
-    fileio::ReadLinesBackward(path_, 0, kLogLimits.line, (kLogLimits.line + 1) * (waiting.size() + 1),
-                              [&](const char* line, std::size_t size, std::uint64_t) {
-        last.emplace_back(line, size);
-        return last.size() < waiting.size();
-    });
-    auto same = [](const std::string& a, const std::string& b) {
-        std::string x[7], y[7];
-        if (!RowFields(a, x) || !RowFields(b, y)) return false;
-        for (int i = 1; i <= 5; ++i)
-            if (x[i] != y[i]) return false;
-        return true;
-    };
-    for (std::size_t written = std::min(last.size(), waiting.size()); written > 0; --written) {
-        bool all = true;
-        for (std::size_t i = 0; i < written && all; ++i) all = same(last[written - 1 - i], waiting[i]);
-        if (all) {
-            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(written));
-            return;
-        }
+    found = 0;
+    if (resolved_) {
+        found = loadedFound_;
+        return State::Known;
     }
+    if (reading_.Running()) return State::Reading;
+    State state = Check(false);
+    if (state == State::Known && !resolved_) {
+        // Counted without looking beyond where the rows may lie: read again.
+        Forget();
+        state = Check(false);
+    }
+    if (state == State::Unreadable && lastRead_.refusal == fileio::Refusal::Missing) {
+        resolved_ = true;  // no log: none of them is in it
+        loadedFound_ = 0;
+    }
+    if (resolved_) found = loadedFound_;
+    return resolved_ ? State::Known : state;
 }
 
 std::vector<std::string> LogCounts::Start()
@@ -667,7 +774,6 @@ std::vector<std::string> LogCounts::Start()
             if (left > 0) std::cout << countsPath_ << ": " << left << " left by earlier writes removed" << std::endl;
         }
         LoadCounts(waiting);
-        DropWritten(waiting);
     }
     // What the counts file does not describe is read from now on.
     if (!reading_.Running()) Check(false);

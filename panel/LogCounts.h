@@ -51,6 +51,15 @@ struct LastCount {
     int value = 0;
 };
 
+// The count of a fault's next row after its last one: 1 after none, after
+// 200 or after a count that cannot grow.
+int NextCount(const LastCount& last);
+
+// A row as it waits for its count: the row's fields 2 to 6.
+struct RowText {
+    std::string label, priority, subsystem, time, message;
+};
+
 // Where the rows of the log start: a mark on the first row, on every row
 // `Stride()` rows after the last mark, and on the first row after a damaged
 // line, so that any row is read from the mark before it without reading
@@ -103,11 +112,19 @@ public:
     LogCounts& operator=(const LogCounts&) = delete;
 
     // At program start: what earlier replaces of the counts file left is
-    // removed, the file is read and checked against the log, and a read of
-    // what it does not describe starts now. The rows it holds that waited
-    // for their counts when the display ended (and are not in the log),
-    // oldest first, each a row with count 0.
+    // removed, the file is read and checked against the log (one of another
+    // log is named and not used at all), and a read of what it does not
+    // describe starts now. The rows it holds that waited when the display
+    // ended, oldest first, each a row with count 0; Written() tells how
+    // many of them reached the log all the same.
     std::vector<std::string> Start();
+
+    // How many of the rows Start() gave (the oldest ones) are in the log:
+    // each found by its exact text, count included, beyond the length of
+    // the log the counts file recorded. Known once a read of the log has
+    // settled it; Reading meanwhile (signal_read() tells when it ends);
+    // Unreadable while the log cannot be read.
+    State Written(std::size_t& found);
 
     // The last count of the label, when it is known. Labels of another
     // shape are looked for by reading the log whole, at once.
@@ -132,9 +149,11 @@ public:
     // file that does not end in a line feed got one first.
     void Appended(const std::string& row);
 
-    // Replaces the counts file whole: the counts when they are the log's,
-    // and the rows still waiting for theirs (rows with count 0, oldest
-    // first). Without a counts file, nothing.
+    // Replaces the counts file whole: the log it belongs to, the counts
+    // when they are the log's, and the rows still waiting (rows with count
+    // 0, oldest first). Without a counts file, nothing; the same content as
+    // the last one written, not again. A file that cannot be written is
+    // named once ("not kept").
     fileio::Outcome Save(const std::vector<std::string>& waiting);
 
     // Emitted on the main loop when a read in the background has ended.
@@ -168,6 +187,12 @@ public:
         bool damagedTail = false;  // a damaged line after the last row
         bool anyLine = false;      // the last line, when there is one
         std::uint64_t lastLine = 0, lastLineSize = 0, lastLineHash = 0;
+        // Rows looked for, in order, among the whole rows that start at or
+        // after `findFrom`, each with the count it would have had there;
+        // `found`: how many of the first ones were.
+        std::vector<RowText> find;
+        std::uint64_t findFrom = 0;
+        std::size_t found = 0;
     };
 
 private:
@@ -199,7 +224,6 @@ private:
     bool Install(Scan& scan, const struct stat& looked);
     State LookupWhileReading(const std::string& label, LastCount& last);
     bool LoadCounts(std::vector<std::string>& waiting);
-    void DropWritten(std::vector<std::string>& waiting) const;
 
     std::string path_;
     Watching watching_;
@@ -217,6 +241,15 @@ private:
     std::uint64_t readFrom_ = 0;
     bool appendedWhileReading_ = false;
     bool changedWhileReading_ = false;
+    // The rows Start() gave: not in the log's first loadedFrom_ bytes; how
+    // many of them a read found there, once it has (resolved_).
+    std::vector<RowText> loaded_;
+    std::uint64_t loadedFrom_ = 0;
+    bool resolved_ = true;
+    std::size_t loadedFound_ = 0;
+    // The content of the counts file last written, and whether it was.
+    std::string saved_;
+    bool savedOk_ = false;
     sigc::signal<void> read_;
     Background reading_;  // last: stopped before the rest goes
 };

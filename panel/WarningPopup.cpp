@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <glibmm/main.h>
 #include <iostream>
 
 #include "FaultLog.h"
@@ -19,23 +21,50 @@ const char* SourceWord(unsigned short faultSource)
     }
 }
 
+// The pop-ups of the program (one in the display).
+std::set<const WarningPopup*>& Popups()
+{
+    static std::set<const WarningPopup*>* popups = new std::set<const WarningPopup*>;
+    return *popups;
+}
+
 }  // namespace
+
+unsigned WarningPopup::RetryAfterMs = 5000;
+
+bool WarningPopup::AnyRowWaitsForTheRead()
+{
+    for (const WarningPopup* popup : Popups())
+        if (popup->RowsWaitForTheRead()) return true;
+    return false;
+}
+
+sigc::signal<void>& WarningPopup::signal_rows_written()
+{
+    static sigc::signal<void>* written = new sigc::signal<void>;
+    return *written;
+}
 
 WarningPopup::WarningPopup()
 {
+    Popups().insert(this);
     ConstructLayout();
     Counts.signal_read().connect(sigc::mem_fun(*this, &WarningPopup::WriteWaitingRows));
-    // The counts as the display left them; the rows that waited for theirs
-    // when it ended go first.
+    // The counts as the display left them; the rows that waited when it
+    // ended go first (those the log holds already, not again).
     for (const std::string& row : Counts.Start()) {
         std::string fields[7];
         if (faultlog::RowFields(row, fields))
-            Waiting.push_back(WaitingRow{fields[1], fields[2], fields[3], fields[4], fields[5]});
+            Waiting.push_back(WaitingRow{faultlog::RowText{fields[1], fields[2], fields[3], fields[4], fields[5]}, true});
     }
     if (!Waiting.empty()) WriteWaitingRows();
 }
 
-WarningPopup::~WarningPopup() = default;
+WarningPopup::~WarningPopup()
+{
+    Retrying.disconnect();
+    Popups().erase(this);
+}
 
 void WarningPopup::ConstructLayout()
 {
@@ -80,37 +109,77 @@ void WarningPopup::UpdateFaultMessage1(unsigned short code, std::string, std::st
     // yet does it wait (in the counts file, on the disk), after the rows of
     // the onsets before it.
     EventTime = faultlog::Clock();
-    Waiting.push_back(WaitingRow{CodeText, PriorityText, "SS " + faultlog::SubsystemNumber(LookUpFields[1]),
-                                 faultlog::EventTimeText(EventTime), LookUpFields[2]});
+    Waiting.push_back(WaitingRow{faultlog::RowText{CodeText, PriorityText,
+                                                   faultlog::AsRowField("SS " + faultlog::SubsystemNumber(LookUpFields[1])),
+                                                   faultlog::EventTimeText(EventTime),
+                                                   faultlog::AsRowField(LookUpFields[2])},
+                                 false});
+    AtOnset = true;
     WriteWaitingRows();
+    AtOnset = false;
     store->CurrentFaultMessage = LookUpFields[2];
     store->CurrentFaultSubsystem = LookUpFields[1];
 }
 
 // Writes the waiting rows in order, each with its count, until a count is
-// not known yet (the read in the background settles it); then the counts
-// file holds the counts and the rows still waiting.
+// not known yet (the read in the background settles it) or the log takes
+// no row (tried again every few seconds); then the counts file holds the
+// counts and the rows still waiting. Rows the counts file held at start go
+// only once the log's read has told whether they reached it already.
 void WarningPopup::WriteWaitingRows()
 {
-    while (!Waiting.empty()) {
-        const WaitingRow& row = Waiting.front();
-        if (!TakeCount(row.label)) break;
-        // A count that cannot grow (a damaged log) starts again.
-        const int lastCount = faultlog::CountValue(CountText);
-        TextStream.str("");
-        TextStream << (lastCount < INT_MAX ? lastCount + 1 : 1);
-        CountText = TextStream.str();
-        WriteLogRow(row);
-        Waiting.pop_front();
+    const Block before = Blocked;
+    Blocked = Block::None;
+    if (!Waiting.empty() && Waiting.front().loaded) {
+        std::size_t found = 0;
+        const faultlog::LogCounts::State state = Counts.Written(found);
+        if (state == faultlog::LogCounts::State::Reading) {
+            Blocked = Block::Read;
+        } else if (state == faultlog::LogCounts::State::Unreadable) {
+            fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
+            Blocked = Block::Log;
+        } else {
+            for (; found > 0 && !Waiting.empty() && Waiting.front().loaded; --found) Waiting.pop_front();
+            for (WaitingRow& row : Waiting) row.loaded = false;
+        }
     }
+    std::size_t written = 0;
+    while (Blocked == Block::None && !Waiting.empty()) {
+        const WaitingRow& row = Waiting.front();
+        if (!TakeCount(row.text.label)) {
+            Blocked = Block::Read;
+            break;
+        }
+        CountText = std::to_string(faultlog::NextCount(faultlog::LastCount{true, faultlog::CountValue(CountText)}));
+        if (!WriteLogRow(row)) {
+            Blocked = Block::Log;
+            break;
+        }
+        Waiting.pop_front();
+        ++written;
+    }
+    if (before == Block::Log && Blocked != Block::Log && written > 0)
+        std::cout << faultlog::kLogFile << ": " << written << (written == 1 ? " waiting fault row" : " waiting fault rows")
+                  << " written" << std::endl;
+    if (Blocked == Block::Log && !Retrying.connected())
+        Retrying = Glib::signal_timeout().connect(sigc::mem_fun(*this, &WarningPopup::Retry), RetryAfterMs);
     SaveCounts();
+    if (Blocked != Block::Read) signal_rows_written().emit();
+}
+
+bool WarningPopup::Retry()
+{
+    Retrying.disconnect();
+    WriteWaitingRows();
+    return false;  // another is started where still needed
 }
 
 void WarningPopup::SaveCounts()
 {
     std::vector<std::string> rows;
     for (const WaitingRow& row : Waiting) {
-        const std::string fields[6] = {row.label, row.priority, row.subsystem, row.time, row.message, "0"};
+        const std::string fields[6] = {row.text.label, row.text.priority, row.text.subsystem, row.text.time,
+                                       row.text.message, "0"};
         std::string text = faultlog::LogRow("0", fields);
         text.pop_back();  // its line feed
         rows.push_back(text);
@@ -118,56 +187,77 @@ void WarningPopup::SaveCounts()
     Counts.Save(rows);
 }
 
-// Appends this fault's row; a log that cannot be written is reported on
-// standard output and keeps its earlier rows as they were.
-void WarningPopup::WriteLogRow(const WaitingRow& waiting)
+// Appends this fault's row; a log that takes no row is named once with its
+// mend (and, at an onset, as the display always did), and keeps its earlier
+// rows as they were. False when the row did not go out.
+bool WarningPopup::WriteLogRow(const WaitingRow& waiting)
 {
-    PriorityText = waiting.priority;
-    SubsystemText = waiting.subsystem;
-    std::strncpy(EventTimeText, waiting.time.c_str(), sizeof EventTimeText - 1);
+    PriorityText = waiting.text.priority;
+    SubsystemText = waiting.text.subsystem;
+    std::strncpy(EventTimeText, waiting.text.time.c_str(), sizeof EventTimeText - 1);
     EventTimeText[sizeof EventTimeText - 1] = '\0';
 
     TextStream.str("");
     TextStream << static_cast<short>(LogLineCounter + 1);
-    const std::string fields[6] = {waiting.label, PriorityText, SubsystemText, EventTimeText, waiting.message,
-                                   CountText};
+    const std::string fields[6] = {waiting.text.label, PriorityText, SubsystemText, EventTimeText,
+                                   waiting.text.message, CountText};
     const std::string row = faultlog::LogRow(TextStream.str(), fields);
     const fileio::Outcome appended = fileio::AppendRow(faultlog::kLogFile, row);
-    fileio::Report(faultlog::kLogFile, "not written", appended);
+    fileio::Report(faultlog::kLogFile, "not written", appended,
+                   ": fault rows wait until it takes them (" +
+                       faultlog::WriteMend(appended, faultlog::kLogFile) + ")");
     if (!appended.ok()) {
-        std::cout << "ERROR IN OPENING FILE" << std::endl;
-        return;
+        if (AtOnset) std::cout << "ERROR IN OPENING FILE" << std::endl;
+        return false;
     }
     Counts.Appended(row);
     ++LogLineCounter;
+    return true;
+}
+
+void WarningPopup::NameUnreadableLine(unsigned long number, const std::string& line)
+{
+    const std::pair<unsigned long, std::size_t> key(number, std::hash<std::string>()(line));
+    if (NamedLines.count(key) > 0) return;
+    if (NamedLines.size() == kNamedLinesLimit) {
+        std::cout << faultlog::kLookUpFile << ": more lines not read than are named" << std::endl;
+        NamedLines.insert(key);
+        return;
+    }
+    if (NamedLines.size() > kNamedLinesLimit) return;
+    NamedLines.insert(key);
+    std::cout << faultlog::kLookUpFile << ": line " << number << " not read: its first field is no fault label"
+              << std::endl;
 }
 
 void WarningPopup::ReadLookUpData1(std::string label)
 {
     for (std::string& field : LookUpFields) field.clear();
-    bool first = true;
-    bool anyToken = false;   // a line with a field at all
-    bool anyQuoted = false;  // a fault's line in the quoted form
+    unsigned long number = 0;
+    bool anyText = false;   // a line with more than blanks
+    bool anyFault = false;  // a fault's line, in any form
     fileio::LinesRead read;
     const fileio::Outcome outcome = fileio::ReadLines(faultlog::kLookUpFile, faultlog::kLookUpLimits,
                                                       [&](const char* text, std::size_t size) {
         std::string line(text, size);
-        if (first) faultlog::SkipByteOrderMark(line);
-        first = false;
-        const bool quoted = faultlog::InQuotedForm(line);
-        anyQuoted = anyQuoted || quoted;
-        // Only a line in the quoted form that holds the label can match.
-        if (!quoted || line.find(label) == std::string::npos) {
-            anyToken = anyToken || quoted || !faultlog::LookUpTokens(line).empty();
+        if (++number == 1) faultlog::SkipByteOrderMark(line);
+        std::string fields[4];
+        switch (faultlog::ReadLookUpLine(line, fields)) {
+        case faultlog::LookUpLine::Fault:
+            anyFault = true;
+            if (fields[0] != label) return true;
+            // Each text bounded on its way in: a log row of two stays a line.
+            for (std::size_t i = 0; i < 4; ++i) LookUpFields[i] = faultlog::CutText(fields[i], faultlog::kLookUpTextLimit);
+            return false;  // the first match wins
+        case faultlog::LookUpLine::Unreadable:
+            anyText = true;
+            NameUnreadableLine(number, line);
+            return true;
+        case faultlog::LookUpLine::NoFault:
+            anyText = anyText || line.find_first_not_of(" \t\r") != std::string::npos;
             return true;
         }
-        anyToken = true;
-        const std::vector<std::string> tokens = faultlog::LookUpTokens(line);
-        if (tokens.empty() || tokens[0] != label) return true;
-        // Each text bounded on its way in: a log row of two stays a line.
-        for (std::size_t i = 0; i < tokens.size() && i < 4; ++i)
-            LookUpFields[i] = faultlog::CutText(tokens[i], faultlog::kLookUpTextLimit);
-        return false;  // the first match wins
+        return true;
     }, &read);
     fileio::Report(faultlog::kLookUpFile, "not read", fileio::ToReport(outcome, read, faultlog::kLookUpLimits));
     if (!outcome.ok()) {
@@ -176,18 +266,18 @@ void WarningPopup::ReadLookUpData1(std::string label)
         std::cout << "Error Opening Look Up Error File" << std::endl;
         return;
     }
-    if (anyQuoted) {
+    if (anyFault) {
         // The installation's table: a fault it lacks gets no row.
         TableNamed = TableForm::Quoted;
         return;
     }
-    // A table without any fault, or none the display can read (saved
-    // unquoted, with ';', in UTF-16): every fault is logged, without texts;
-    // the table is named once.
-    const TableForm form = anyToken ? TableForm::Unreadable : TableForm::Empty;
+    // A table without any fault, or none the display can read (in UTF-16,
+    // another separator): every fault is logged, without texts; the table
+    // is named once.
+    const TableForm form = anyText ? TableForm::Unreadable : TableForm::Empty;
     if (TableNamed != form)
         std::cout << faultlog::kLookUpFile
-                  << (form == TableForm::Empty ? ": empty" : ": no line in the quoted form")
+                  << (form == TableForm::Empty ? ": empty" : ": no fault line readable")
                   << ", faults logged without their texts" << std::endl;
     TableNamed = form;
     LookUpFields[0] = label;
@@ -202,7 +292,7 @@ bool WarningPopup::TakeCount(const std::string& label)
     if (state == faultlog::LogCounts::State::Reading) return false;
     fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
     if (state == faultlog::LogCounts::State::Unreadable) {
-        std::cout << "Error Opening Diagnostic Data File" << std::endl;
+        if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;
         CountText = "0";
         return true;
     }
@@ -213,5 +303,8 @@ bool WarningPopup::TakeCount(const std::string& label)
 
 void WarningPopup::RetriveCount(std::string label)
 {
+    const bool atOnset = AtOnset;
+    AtOnset = true;  // its line, as at an onset
     TakeCount(label);
+    AtOnset = atOnset;
 }

@@ -5,14 +5,19 @@
 #ifndef CABDISPLAY_PANEL_WARNINGPOPUP_H
 #define CABDISPLAY_PANEL_WARNINGPOPUP_H
 
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <set>
+#include <sigc++/connection.h>
+#include <sigc++/signal.h>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "LogCounts.h"
 
@@ -50,30 +55,54 @@ public:
     // screen reads its rows through them.
     faultlog::LogCounts Counts;
 
-    // Onsets whose rows wait for their counts (a rare fault while a log the
-    // counts file does not describe is read), oldest first.
+    // Onsets whose rows wait (a rare fault while a log the counts file does
+    // not describe is read, or a log that takes no row), oldest first.
     std::size_t RowsWaiting() const { return Waiting.size(); }
+    // True while a row waits for the log's read to end (not for a log that
+    // refuses it): it goes out when the read does.
+    bool RowsWaitForTheRead() const { return Blocked == Block::Read; }
+    // The same for any pop-up of the program, and the signal given on the
+    // main loop whenever a pop-up's rows wait for no read any more: the
+    // copy of the log onto a stick waits for them.
+    static bool AnyRowWaitsForTheRead();
+    static sigc::signal<void>& signal_rows_written();
+    // How long after the log refused a row it is tried again (5 s; tests
+    // make it shorter).
+    static unsigned RetryAfterMs;
 
 private:
-    // An onset's row as it is to be written, but for its count.
+    // An onset's row as it is to be written, but for its count; `loaded`:
+    // from the counts file at start, perhaps in the log already.
     struct WaitingRow {
-        std::string label, priority, subsystem, time, message;
+        faultlog::RowText text;
+        bool loaded = false;
     };
+    // What the first waiting row waits for.
+    enum class Block { None, Read, Log };
 
     void ClearTextRows();
     bool TakeCount(const std::string& label);
     void WriteWaitingRows();
-    void WriteLogRow(const WaitingRow& row);
+    bool WriteLogRow(const WaitingRow& row);
     void SaveCounts();
+    bool Retry();
+    void NameUnreadableLine(unsigned long number, const std::string& line);
 
-    // Onsets whose rows wait for the counts, in order; the counts file
-    // holds them too, so that neither the display's end nor a power cut
-    // loses them: the next start writes them.
+    // Onsets whose rows wait, in order; the counts file holds them too, so
+    // that neither the display's end nor a power cut loses them: the next
+    // start writes those that did not reach the log.
     std::deque<WaitingRow> Waiting;
+    Block Blocked = Block::None;
+    bool AtOnset = false;
+    sigc::connection Retrying;
     // The form of the table the last onset read; a table of no fault, or
-    // of none in the quoted form, is named when it is first seen so.
+    // of no fault line that can be read, is named when it is first seen so.
     enum class TableForm { Quoted, Empty, Unreadable };
     TableForm TableNamed = TableForm::Quoted;
+    // Lines of the table that could not be read, named once each (by
+    // number and bytes).
+    std::set<std::pair<unsigned long, std::size_t>> NamedLines;
+    static constexpr std::size_t kNamedLinesLimit = 64;
 };
 
 #endif

@@ -145,6 +145,36 @@ void BM_FaultOnset(benchmark::State& state)
 }
 BENCHMARK(BM_FaultOnset)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The look-up of a fault whose line is the table's last, in a table of the
+// given number of lines, each of the four forms in turn (quoted, unquoted,
+// ';', a spreadsheet's quotes where needed): the whole table read on the
+// main loop at an onset. Its target: a table at its 4 MB limit within a
+// quarter of a tick (25 ms).
+void BM_TableLookUp(benchmark::State& state)
+{
+    const std::string path = EnterNewFolder();
+    {
+        std::ofstream table(faultlog::kLookUpFile);
+        for (long i = 0; i < state.range(0); ++i) {
+            const std::string label = "F" + std::to_string(1000 + i % 9000) + "P" + std::to_string(i / 9000 % 7);
+            switch (i % 4) {
+            case 0: table << "\"" << label << "\",\"SS01 : MAIN_POWER\",\"Main breaker tripped\",\"Check the relay\"\n"; break;
+            case 1: table << label << ",SS02 : DOOR,Door open,Close the door\n"; break;
+            case 2: table << label << ";SS03 : BRAKE;Brake pipe pressure low;Check the brake pipe\n"; break;
+            default: table << label << ",SS04 : AUX,\"Auxiliary converter, out of service\",Reset\n"; break;
+            }
+        }
+        table << "\"F0999P6\",\"SS05 : LAST\",\"The last line\",\"x\"\n";
+    }
+    WarningPopup popup;
+    for (auto _ : state) popup.ReadLookUpData1("F0999P6");
+    if (popup.LookUpFields[2] != "The last line") state.SkipWithError("the last line was not read");
+    state.SetLabel(std::to_string(state.range(0)) + " table lines");
+    std::remove(faultlog::kLookUpFile);
+    if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
+}
+BENCHMARK(BM_TableLookUp)->Arg(100)->Arg(1000)->Arg(45000)->Unit(benchmark::kMillisecond);
+
 // f3 on a display that has not read the log yet: the newest page, once the
 // log is read.
 void BM_DiagnosticsOpen(benchmark::State& state)

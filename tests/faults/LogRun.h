@@ -102,8 +102,9 @@ protected:
     }
 
     // The display against mvbsim's socket, its keypad a new pseudo-terminal,
-    // the tests' library preloaded with its settings in `shim`.
-    void StartDisplayWith(const std::vector<std::string>& shim)
+    // the tests' library preloaded with its settings in `shim`, its
+    // standard output in `output` (beside the working directory).
+    void StartDisplayWith(const std::vector<std::string>& shim, const std::string& output = "cabdisplay.out")
     {
         keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(keypad_, 0);
@@ -118,8 +119,8 @@ protected:
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
                       "verify_asan_link_order=0");
         env.insert(env.end(), shim.begin(), shim.end());
-        display_ = testsupport::StartProgram({CABDISPLAY_BIN}, env, Out("cabdisplay.out"), work_);
-        keys_.reset(new testsupport::ScreenKeys(display_, keypad_, Out("cabdisplay.out")));
+        display_ = testsupport::StartProgram({CABDISPLAY_BIN}, env, Out(output), work_);
+        keys_.reset(new testsupport::ScreenKeys(display_, keypad_, Out(output)));
     }
 
     testsupport::TempWorkDir dir_;

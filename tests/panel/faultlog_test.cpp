@@ -133,6 +133,48 @@ TEST(LookUpForm, QuotedFormOnly)
     for (const auto& c : cases) EXPECT_EQ(faultlog::InQuotedForm(c.line), c.quoted) << c.name;
 }
 
+// A line of the table in whatever form it was saved: its four fields, or
+// no fault, or a fault label that is not its first field.
+TEST(LookUpForm, EveryFormOfALine)
+{
+    using faultlog::LookUpLine;
+    const struct {
+        const char* name;
+        std::string line;
+        LookUpLine form;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"Quoted", R"("F0101P1","SS01 : MAIN_POWER","Main breaker tripped","Check")", LookUpLine::Fault,
+         {"F0101P1", "SS01 : MAIN_POWER", "Main breaker tripped", "Check"}},
+        {"BlanksBesideCommas", R"( "F0101P1" , "SS01" ,"M","D" )", LookUpLine::Fault, {"F0101P1", "SS01", "M", "D"}},
+        {"EmptyFieldKeepsItsPlace", R"("F0101P1","","M","D")", LookUpLine::Fault, {"F0101P1", "", "M", "D"}},
+        {"Unquoted", "F0101P1,SS01 : MAIN_POWER,Main breaker tripped,Check", LookUpLine::Fault,
+         {"F0101P1", "SS01 : MAIN_POWER", "Main breaker tripped", "Check"}},
+        {"Semicolons", R"("F0101P1";"SS01";"M";"D")", LookUpLine::Fault, {"F0101P1", "SS01", "M", "D"}},
+        {"Tabs", "F0101P1\tSS01 : X\tM, with a comma\tD", LookUpLine::Fault,
+         {"F0101P1", "SS01 : X", "M, with a comma", "D"}},
+        {"SpreadsheetQuotes", R"(F1005P1,SS05 : UNIT,"Message, of F1005P1",Detail)", LookUpLine::Fault,
+         {"F1005P1", "SS05 : UNIT", "Message, of F1005P1", "Detail"}},
+        {"DoubledQuote", R"(F1005P1;SS05;"Say ""stop""";D)", LookUpLine::Fault, {"F1005P1", "SS05", "Say \"stop\"", "D"}},
+        {"QuoteLeftOpen", R"(F1005P1,SS05,"runs to the end, D)", LookUpLine::Fault,
+         {"F1005P1", "SS05", "runs to the end, D", ""}},
+        {"CarriageReturn", "F0101P1,SS01,M,D\r", LookUpLine::Fault, {"F0101P1", "SS01", "M", "D"}},
+        {"LabelAlone", "F0101P1", LookUpLine::Fault, {"F0101P1", "", "", ""}},
+        {"FiveFields", "F0101P1,S,M,D,more", LookUpLine::Fault, {"F0101P1", "S", "M", "D"}},
+        {"Header", R"("Fault","Subsystem","Message","Detail")", LookUpLine::NoFault, {"", "", "", ""}},
+        {"Empty", "", LookUpLine::NoFault, {"", "", "", ""}},
+        {"Utf16", std::string("\"\0F\0000\0001\0000\0001\0P\0001\0\"\0", 18), LookUpLine::NoFault, {"", "", "", ""}},
+        {"PipeSeparated", "F0101P1|SS01|M|D", LookUpLine::Unreadable, {"", "", "", ""}},
+        {"LabelNotFirst", "x,F0101P1,SS01", LookUpLine::Unreadable, {"", "", "", ""}},
+        {"BlankSeparated", R"("F0101P1" "SS01" "M")", LookUpLine::Unreadable, {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        std::string fields[4];
+        EXPECT_EQ(faultlog::ReadLookUpLine(c.line, fields), c.form) << c.name;
+        EXPECT_EQ(std::vector<std::string>(fields, fields + 4), c.fields) << c.name;
+    }
+}
+
 TEST(LogRow, ByteLayout)
 {
     const std::string fields[6] = {"F0101P1", "1", "SS 01 ", "2024-05-06  14:03:59", "M", "1"};

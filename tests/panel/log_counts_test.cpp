@@ -609,24 +609,25 @@ TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
     // Counts files that are not used: the log is read whole.
     const std::string good = ReadAll(kCounts);
     ASSERT_NE(good.find("\ncount F0101P1 30\n"), std::string::npos) << good;
+    const std::string damaged = "DiagnosticsData.counts: damaged, not used: the log is read whole\n";
+    const std::string another = "DiagnosticsData.counts: of another log, not used: the log is read whole\n";
     const struct {
         std::string counts;
-        bool damaged;  // named as such once
+        std::string line;  // named once
     } notUsed[] = {
-        {good.substr(0, good.size() - 4), true},  // cut before its end
-        {good + "count F0101P1 5\n", true},       // after its end
-        {"x" + good, true},                        // not the display's
-        {std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x"), true},
-        {std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30"), true},
-        {std::string(good).replace(good.find("\nlog ") + 5, 1, "9"), false},  // another inode
+        {good.substr(0, good.size() - 4), damaged},  // cut before its end
+        {good + "count F0101P1 5\n", damaged},       // after its end
+        {"x" + good, damaged},                        // not the display's
+        {std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x"), damaged},
+        {std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30"), damaged},
+        {std::string(good).replace(good.find("\nlog ") + 5, 1, "9"), another},  // another inode
     };
     for (const auto& c : notUsed) {
         SCOPED_TRACE(c.counts);
         dir.WriteFile(kCounts, c.counts);
         testing::internal::CaptureStdout();
         started(1, 0, "F0101P1", 30);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  c.damaged ? "DiagnosticsData.counts: damaged, not used: the log is read whole\n" : "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
     }
     // A count the file says, where it still describes the log, is the
     // display's own (the log is not read).

@@ -348,8 +348,8 @@ TEST_F(PopupOnLongLog, ARowWhoseCountIsNotKnownYetWaitsOnTheDisk)
                              "\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 42\"",
                              "\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 19\""}));
         EXPECT_EQ(dir.ReadFile(faultlog::kCountsFile).find("waiting"), std::string::npos);
-        // A start with the rows written but still in the counts file (ended
-        // between the row and the file's replacement) writes them not again.
+        // A counts file that names no log (the version before wrote such
+        // a file while the log was read) hands over none of its rows.
         if (restart) {
             const std::string full = Log();
             dir.WriteFile(faultlog::kCountsFile, "cabdisplay diagnostics counts 1\n"

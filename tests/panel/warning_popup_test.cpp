@@ -120,11 +120,11 @@ TEST_F(WarningPopupTest, LogThatCannotBeOpenedStillSetsTheStore)
     EXPECT_EQ(popup.LogLineCounter, 0);
 }
 
-// A table the display cannot read in the quoted form (saved unquoted, with
-// ';', in UTF-16 with its byte-order mark, with tabs): named once at the
-// first onset, and every fault still logged with its label, priority and
-// time. A table in the quoted form keeps its rule: a fault it lacks (or
-// whose line is not in that form) gets no row.
+// A table is read in whatever form each line has (quoted, unquoted, with
+// ';' or tabs): its faults are logged with their texts, and a fault it lacks
+// gets no row. A table of which no fault's line can be read (in UTF-16 with
+// its byte-order mark) is named once at the first onset, and every fault
+// is still logged with its label, priority and time.
 struct FormCase {
     const char* name;
     std::string table;
@@ -154,7 +154,7 @@ TEST_P(TableForm, EveryFaultLoggedOrTheTablesRule)
     Fault(20202);
     Fault(10101);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testsupport::CountOf(out, "LookUpError.csv: no line in the quoted form, faults logged without their "
+    EXPECT_EQ(testsupport::CountOf(out, "LookUpError.csv: no fault line readable, faults logged without their "
                                         "texts\n"),
               c.named ? 1u : 0u)
         << out;
@@ -162,23 +162,23 @@ TEST_P(TableForm, EveryFaultLoggedOrTheTablesRule)
     int counter = 0, count[2] = {0, 0};
     for (unsigned short code : {10101, 20202, 10101}) {
         if (std::find(c.logged.begin(), c.logged.end(), code) == c.logged.end()) continue;
-        const bool texts = !c.named && code == 10101;
-        const std::string label = code == 10101 ? "F0101P1" : "F0202P2";
-        expected += Row(++counter, label, code == 10101 ? "1" : "2", texts ? "SS 01 " : "SS ",
-                        texts ? "Main breaker tripped" : "", ++count[code == 10101 ? 0 : 1]);
+        const bool first = code == 10101;
+        const std::string label = first ? "F0101P1" : "F0202P2";
+        expected += Row(++counter, label, first ? "1" : "2", c.named ? "SS " : first ? "SS 01 " : "SS 12 ",
+                        c.named ? "" : first ? "Main breaker tripped" : "Msg", ++count[first ? 0 : 1]);
     }
     EXPECT_EQ(Log(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TableForm, ::testing::Values(
-    FormCase{"Unquoted", kPlain, true, {10101, 20202}},
+    FormCase{"Unquoted", kPlain, false, {10101, 20202}},
     FormCase{"Semicolons", "\"F0101P1\";\"SS01 : MAIN_POWER\";\"Main breaker tripped\";\"Check\"\n"
-                           "\"F0202P2\";\"SS12 : X\";\"Msg\";\"Long\"\n", true, {10101, 20202}},
+                           "\"F0202P2\";\"SS12 : X\";\"Msg\";\"Long\"\n", false, {10101, 20202}},
     FormCase{"Utf16LittleEndian", Utf16(kQuoted, false), true, {10101, 20202}},
     FormCase{"Utf16BigEndian", Utf16(kQuoted, true), true, {10101, 20202}},
-    FormCase{"Tabs", "F0101P1\tSS01 : MAIN_POWER\tMain breaker tripped\tCheck\n", true, {10101, 20202}},
+    FormCase{"Tabs", "F0101P1\tSS01 : MAIN_POWER\tMain breaker tripped\tCheck\n", false, {10101}},
     FormCase{"QuotedWithoutTheLabel", kQuoted, false, {10101}},
-    FormCase{"QuotedTheLabelsLineUnquoted", kQuoted + "F0202P2,SS12 : X,Msg,Long\n", false, {10101}}),
+    FormCase{"QuotedTheLabelsLineUnquoted", kQuoted + "F0202P2,SS12 : X,Msg,Long\n", false, {10101, 20202}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CountCase {
