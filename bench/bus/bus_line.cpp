@@ -65,11 +65,48 @@ unsigned char In(unsigned short port)
     return port == cch_reg_data ? device.ReadData() : 0xFF;
 }
 
+// When the device's configuration last stopped being the display's, and
+// when it was the display's again; how often it was lost.
+long long configLostAt = -1, configBackAt = -1;
+unsigned long configLosses = 0;
+
+// The words of the display's last put of port 301, as it wrote them.
+unsigned short lastPut[16] = {};
+std::vector<unsigned char> writing;  // the command being written
+std::size_t writingLength = 0;
+
+void Track(unsigned char value)
+{
+    if (writing.empty()) {
+        writingLength = mue_sim::CommandLength(value);
+        if (writingLength == 0)
+            return;
+    }
+    writing.push_back(value);
+    if (writing.size() < writingLength)
+        return;
+    if (writing[0] == 'P' && writing[1] == 0x01 && writing[2] == 0x2D)
+        for (int w = 0; w < 16; ++w)
+            lastPut[w] = static_cast<unsigned short>(writing[3 + 2 * w] << 8 | writing[4 + 2 * w]);
+    writing.clear();
+}
+
 void Out(unsigned char value, unsigned short port)
 {
     ++nowUs;
-    if (port == cch_reg_data)
-        mue_sim::InProcessDevice().WriteData(value);
+    if (port != cch_reg_data)
+        return;
+    Track(value);
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    const bool before = device.DeviceConfig() == 0xD099;
+    device.WriteData(value);
+    const bool after = device.DeviceConfig() == 0xD099;
+    if (before && !after) {
+        configLostAt = nowUs;
+        ++configLosses;
+    }
+    if (!before && after)
+        configBackAt = nowUs;
 }
 
 bool Wait(unsigned char, long microseconds)
@@ -138,10 +175,12 @@ void NewPort301Words()
     DDU_301[10] = static_cast<unsigned short>(Draw(100));
 }
 
-bool Port301AsPut()
+// Port 301 as the device holds it: the words of the display's last put;
+// the display's words now.
+bool Port301As(const unsigned short* words)
 {
     for (unsigned w = 0; w < 16; ++w)
-        if (mue_sim::InProcessDevice().PortWord(301, w) != DDU_301[w])
+        if (mue_sim::InProcessDevice().PortWord(301, w) != words[w])
             return false;
     return true;
 }
@@ -198,6 +237,7 @@ struct Figures {
     std::string firstForeign;
     double stalestMs = 0, medianWorstMs = 0;  // the longest time a buffer went without new words
     long long port301WrongUs = 0, port301LongestUs = 0, port301LongestAfterLostPutUs = 0;
+    long long port301BehindUs = 0, port301BehindLongestUs = 0;  // the device not yet holding the display's words
     long long configWrongUs = 0, configLongestUs = 0;
     long long longestPollUs = 0;
     std::string lines;
@@ -222,6 +262,8 @@ public:
                 std::fill_n(entry.buffer, entry.size / 2, 0);
         rng = 12345;
         NewPort301Words();
+        std::copy(DDU_301, DDU_301 + 16, lastPut);
+        writing.clear();
         buffers_ = Buffers();
         epoch_ = nowUs / kPollUs;
         Publish(epoch_);
@@ -270,6 +312,11 @@ public:
             figures_.port301WrongUs += nowUs - wrong301Since_;
             figures_.port301LongestUs = std::max(figures_.port301LongestUs, nowUs - wrong301Since_);
             wrong301Since_ = nowUs;
+        }
+        if (behind301Since_ >= 0) {
+            figures_.port301BehindUs += nowUs - behind301Since_;
+            figures_.port301BehindLongestUs = std::max(figures_.port301BehindLongestUs, nowUs - behind301Since_);
+            behind301Since_ = nowUs;
         }
         if (configSince_ >= 0) {
             figures_.configWrongUs += nowUs - configSince_;
@@ -328,8 +375,10 @@ private:
                 worst_[i] = std::max(worst_[i], epoch_ - std::max(matched_[i], firstEpoch_));
         }
         mue_sim::MueDevice& device = mue_sim::InProcessDevice();
-        Episode(!Port301AsPut(), wrong301Since_, figures_.port301WrongUs, figures_.port301LongestUs,
+        Episode(!Port301As(lastPut), wrong301Since_, figures_.port301WrongUs, figures_.port301LongestUs,
                 &figures_.port301LongestAfterLostPutUs, device.LastPutByteLostUs());
+        Episode(!Port301As(DDU_301), behind301Since_, figures_.port301BehindUs, figures_.port301BehindLongestUs,
+                nullptr, -1);
         Episode(device.DeviceConfig() != 0xD099, configSince_, figures_.configWrongUs, figures_.configLongestUs,
                 nullptr, -1);
     }
@@ -352,7 +401,7 @@ private:
 
     std::vector<MvbPort> buffers_;
     std::vector<long long> matched_, worst_;
-    long long epoch_ = 0, firstEpoch_ = 0, wrong301Since_ = -1, configSince_ = -1;
+    long long epoch_ = 0, firstEpoch_ = 0, wrong301Since_ = -1, behind301Since_ = -1, configSince_ = -1;
     Figures figures_;
 };
 
@@ -417,10 +466,12 @@ void Report(const char* name, Figures& f)
                 "byte changed on the line: %lu times; the longest a buffer went without new words %.1f s (the median buffer's longest %.1f s)\n",
                 name, f.polls, f.foreign, f.firstForeign.empty() ? "" : ", first ", f.firstForeign.c_str(),
                 f.changed, f.stalestMs / 1000, f.medianWorstMs / 1000);
-    std::printf("%s: port 301 not as the display put it %.1f s in all, at most %.0f ms at a time (%.0f ms after a lost "
-                "put byte); device configuration not 0xD099 %.1f s in all, at most %.0f ms; the longest poll %.1f ms\n",
+    std::printf("%s: port 301 unlike the display's last put %.1f s in all, at most %.0f ms at a time but after a lost "
+                "put byte (%.0f ms after one); behind the display's words at most %.0f ms; device configuration not "
+                "0xD099 after a poll %.1f s in all, at most %.0f ms; the longest poll %.1f ms\n",
                 name, static_cast<double>(f.port301WrongUs) / 1e6, static_cast<double>(f.port301LongestUs) / 1000,
-                static_cast<double>(f.port301LongestAfterLostPutUs) / 1000, static_cast<double>(f.configWrongUs) / 1e6,
+                static_cast<double>(f.port301LongestAfterLostPutUs) / 1000,
+                static_cast<double>(f.port301BehindLongestUs) / 1000, static_cast<double>(f.configWrongUs) / 1e6,
                 static_cast<double>(f.configLongestUs) / 1000, static_cast<double>(f.longestPollUs) / 1000);
     std::size_t lines = 0;
     for (std::size_t at = 0; at < f.lines.size();) {
@@ -474,24 +525,18 @@ void LostPutLetter()
     run.Poll();
     // The next command is that poll's put of port 301.
     mvbsim::ApplyFault("lose:0", mue_sim::InProcessDevice().faults);
-    long long zeroAt = -1, backAt = -1;
-    for (int i = 0; i < 100 && backAt < 0; ++i) {
+    configLostAt = configBackAt = -1;
+    for (int i = 0; i < 100 && (configLostAt < 0 || configBackAt < configLostAt); ++i)
         run.Poll();
-        const unsigned short config = mue_sim::InProcessDevice().DeviceConfig();
-        if (config != 0xD099 && zeroAt < 0)
-            zeroAt = nowUs;
-        if (config == 0xD099 && zeroAt >= 0)
-            backAt = nowUs;
-    }
     Figures& f = run.Result();
-    if (zeroAt < 0)
+    if (configLostAt < 0)
         std::printf("lost put letter: the device configuration was never lost\n");
-    else if (backAt < 0)
+    else if (configBackAt < configLostAt)
         std::printf("lost put letter: device configuration 0x%04X, not the display's, 10 s later\n",
                     mue_sim::InProcessDevice().DeviceConfig());
     else
-        std::printf("lost put letter: the device holds the display's configuration again %.0f ms after the poll that "
-                    "lost it\n", static_cast<double>(backAt - zeroAt + kPollUs) / 1000);
+        std::printf("lost put letter: the device holds the display's configuration again %.1f ms after it lost it\n",
+                    static_cast<double>(configBackAt - configLostAt) / 1000);
     std::printf("lost put letter: lines: %s", f.lines.empty() ? "none\n" : "\n");
     std::fputs(f.lines.c_str(), stdout);
 }
@@ -502,6 +547,7 @@ void Mix(double minutes, unsigned permille)
     if (!Settle(run))
         return;
     run.StartCounting();
+    configLosses = 0;
     char fault[32];
     std::snprintf(fault, sizeof fault, "mix:%u:%u", permille, permille * 7 + 1);
     mvbsim::ApplyFault(fault, mue_sim::InProcessDevice().faults);
@@ -514,6 +560,7 @@ void Mix(double minutes, unsigned permille)
     char name[64];
     std::snprintf(name, sizeof name, "mix of %.1f %% for %.0f min", permille / 10.0, minutes);
     Report(name, run.Result());
+    std::printf("%s: the device configuration lost %lu times\n", name, configLosses);
     const mue_sim::MueDevice::MixCounts& m = mue_sim::InProcessDevice().Mixed();
     std::printf("%s: faults: %lu command bytes lost (%lu of puts), %lu reply bytes lost, %lu changed, %lu stray after, "
                 "%lu stray ahead, %lu trailing, %lu sent twice, %lu double\n",
