@@ -333,6 +333,20 @@ unsigned char MueDevice::PortStatus(unsigned port) const
 
 void MueDevice::Execute()
 {
+    if (faults.restartOnce) {  // the command being carried out is kept
+        unsigned char command[kMaxFrame];
+        const std::size_t length = commandLength_;
+        std::copy(command_, command_ + length, command);
+        ForgetConfiguration();
+        std::copy(command, command + length, command_);
+        commandLength_ = length;
+        faults.restartOnce = false;
+        faults.forgetOnReopen = true;
+    }
+    if (faults.newDeviceConfig >= 0) {
+        deviceConfig_ = static_cast<unsigned short>(faults.newDeviceConfig);
+        faults.newDeviceConfig = -1;
+    }
     ++commands_;
     if (record_)
         frames_.push_back(Frame(command_, command_ + commandLength_));

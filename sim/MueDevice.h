@@ -123,7 +123,10 @@ public:
         }
         // One of the once faults is armed (or the double fault's lost byte
         // is still owed).
-        bool OnceArmed() const { return ReplyFaultArmed() || loseOnce || dropLaterIn > 0; }
+        bool OnceArmed() const
+        {
+            return ReplyFaultArmed() || loseOnce || dropLaterIn > 0 || restartOnce || newDeviceConfig >= 0;
+        }
         // A random mix of the line's faults: each command, with this chance
         // in a thousand (0: none), gets one of them, drawn at random: a byte
         // of it lost on its way; one of its reply lost, changed, followed or
@@ -135,6 +138,12 @@ public:
         // A new link finds the device as at power-on (ForgetConfiguration);
         // meanwhile a port not configured answers nothing of the bus.
         bool forgetOnReopen = false;
+        // Once, before the next command is carried out: the device restarts
+        // behind the link (ForgetConfiguration, and forgetOnReopen from then
+        // on); or its device configuration becomes newDeviceConfig (0-0xFFFF;
+        // -1: none), as a command's lost byte may make it.
+        bool restartOnce = false;
+        long newDeviceConfig = -1;
     };
 
     // The byte that a stray-byte fault sends: neither 0x00 nor 0xFF.

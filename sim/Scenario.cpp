@@ -15,7 +15,8 @@ const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-un
                            "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
                            "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>], drop[:<byte 0-34>], "
                            "change[:<byte 0-34>], double[:<replies 1-99>] (the last eleven with "
-                           "@[G|I|P]<port 0-4095> or without), mix:<per mille 1-1000>[:<seed>]";
+                           "@[G|I|P]<port 0-4095> or without), mix:<per mille 1-1000>[:<seed>], restart, "
+                           "device-config:<0-0xFFFF>";
 
 namespace {
 
@@ -264,6 +265,13 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
     else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else if (name == "restart") faults.restartOnce = true;
+    else if (name.compare(0, 14, "device-config:") == 0) {
+        unsigned long config = 0;
+        if (!Number(name.substr(14), 0xFFFF, config))
+            return false;
+        faults.newDeviceConfig = static_cast<long>(config);
+    }
     else if (name.compare(0, 4, "mix:") == 0) {
         const std::string value = name.substr(4);
         const std::string::size_type colon = value.find(':');

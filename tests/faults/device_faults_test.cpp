@@ -369,11 +369,14 @@ TEST(DeviceFaults, RandomMixStrikesItsShareOfCommandsTheSameForTheSameSeed)
 {
     const auto run = [](const char* mix, MueDevice::MixCounts* counts) {
         MueDevice device;
+        device.SetClock(&TestUs);  // trailing bytes come as this clock moves, the same in every run
+        testUs = 0;
         device.SetSinkWord(1010, 0, 0x1234);
         device.Feed(kSink1010.data(), kSink1010.size());
         EXPECT_TRUE(mvbsim::ApplyFault(mix, device.faults));
         Bytes all;
         for (int i = 0; i < 4000; ++i) {
+            testUs += 20000;
             device.Feed((i % 2 ? kGet1010 : kConfig1010).data(), 3);
             const Bytes reply = Sent(device);
             all.insert(all.end(), reply.begin(), reply.end());
@@ -529,6 +532,37 @@ TEST(DeviceFaults, ForgottenConfigurationAnswersNothingOfTheBusUntilConfiguredAg
     device.Feed(kSink1010.data(), kSink1010.size());
     device.Feed(kGet1010.data(), kGet1010.size());
     EXPECT_EQ(healthy, Sent(device)) << "the bus kept publishing: configured again, the port answers it";
+}
+
+// Before the next command: its device configuration changed in place (as
+// a command's lost byte may make it), or the device restarted behind the
+// link: configuration forgotten, a port not configured answers nothing of
+// the bus, the command itself carried out.
+TEST(DeviceFaults, DeviceConfigurationChangedOrTheDeviceRestartedBeforeTheNextCommand)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    const Bytes own = {'C', 0xD0, 0x99};
+    for (const Bytes& command : {kSink1010, own})
+        device.Feed(command.data(), command.size());
+    ASSERT_TRUE(mvbsim::ApplyFault("device-config:0x0043", device.faults));
+    EXPECT_EQ(0xD099, device.DeviceConfig()) << "not before the next command";
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    EXPECT_EQ(0x0043, device.DeviceConfig());
+    EXPECT_EQ(Bytes({0x33, 0xF2}), Sent(device)) << "the ports as they were";
+    EXPECT_FALSE(device.faults.OnceArmed());
+
+    ASSERT_TRUE(mvbsim::ApplyFault("restart", device.faults));
+    device.Feed(kGet1010.data(), kGet1010.size());
+    Bytes nothing(35, 0x00);
+    nothing[33] = nothing[34] = 0xFF;
+    EXPECT_EQ(nothing, Sent(device));
+    EXPECT_EQ(0, device.DeviceConfig());
+    EXPECT_FALSE(device.PortConfigured(1010));
+    EXPECT_TRUE(device.faults.forgetOnReopen);
+    EXPECT_FALSE(device.faults.OnceArmed());
+    for (const char* bad : {"device-config:", "device-config:0x10000", "device-config:x", "restart:1"})
+        EXPECT_FALSE(mvbsim::ApplyFault(bad, device.faults)) << bad;
 }
 
 TEST(DeviceFaults, WithoutTheForgetFaultAPortNotConfiguredStillAnswersThePublishedWords)
