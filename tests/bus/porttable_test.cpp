@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1180,9 +1181,321 @@ const LineFault kLineFaults[] = {
      true, 0},
     {"ReplySentTwiceAtOnce", "twice@1715", false, false, true, 0},
     {"ReadsLastByteLostAtOnce", "lose@1215", false, false, true, 0},
+    // Two faults that cancel out: a stray byte ahead of 1715's reply (its
+    // status byte would land in word 0, where bit 14 allows inching) and
+    // the last byte of the next reply lost, or of the second next: the
+    // stream is back in step before the seal.
+    {"DoubleFaultAt1715", "double@1715", false, false, true, 87},
+    {"DoubleFaultTwoRepliesApart", "double:2@1020", false, false, true, 87},
+    {"DoubleFaultAt1715AtOnce", "double@1715", false, false, true, 0},
+    // A reply byte lost on the line: the reply never comes whole.
+    {"ReplyByteLost", "drop:5@1020", false, false, true, 87},
+    // A byte of the seal's reading of port 301's configuration changed: a
+    // seal proven in step whose configuration is not port 301's; its data
+    // are not taken, and one such seal is no lost configuration.
+    {"ConfigurationByteChanged", "change@I301", false, false, false, 87},
 };
 
 INSTANTIATE_TEST_SUITE_P(Poll, SerialLineTest, ::testing::ValuesIn(kLineFaults), testsupport::CaseName());
+
+// Polls on the line of 87 us a byte, on the model's clock, each 100 ms
+// after the one before; the lines they printed.
+std::string PacedPolls(int count, const std::function<bool()>& until = nullptr)
+{
+    std::string lines;
+    for (int i = 0; i < count && !(until && until()); ++i) {
+        const long long start = ModelClock::Us();
+        testing::internal::CaptureStdout();
+        FetchMVBData();
+        lines += testing::internal::GetCapturedStdout();
+        ModelClock::nowUs = std::max(ModelClock::nowUs, start + 100000);
+    }
+    return lines;
+}
+
+// The device's own configuration watched command by command: when it
+// stopped being the display's, and when it was the display's again.
+struct ConfigWatch {
+    static long long lostAt, backAt;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        const bool before = mue_sim::InProcessDevice().DeviceConfig() == 0xD099;
+        SerialLine::Out(value, port);
+        const bool after = mue_sim::InProcessDevice().DeviceConfig() == 0xD099;
+        if (before && !after)
+            lostAt = ModelClock::Us();
+        if (!before && after)
+            backAt = ModelClock::Us();
+    }
+};
+long long ConfigWatch::lostAt = -1, ConfigWatch::backAt = -1;
+
+// A put of port 301 whose letter is lost: its data bytes are taken for
+// commands, among them 43 00 00 (a wheel diameter of 1091 mm, 0x0443,
+// followed by a locomotive number of 0): the device configured to 0, silent
+// on the bus. The configuration read behind port 301's read-back is not the
+// display's, read so again by two proofs: the display's goes out at once,
+// said in one line, within a poll; nothing read meanwhile is taken.
+TEST_F(PollTest, ALostPutLetterThatConfiguresTheDeviceToZeroIsMendedAtOnce)
+{
+    std::fill(DDU_301, DDU_301 + 16, 0);
+    std::fill(DDU_301 + 2, DDU_301 + 7, 1050);
+    DDU_301[7] = 1091;
+    SerialLine::Install(87);
+    ModelClock::Use(&ConfigWatch::Out);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    ConfigWatch::lostAt = ConfigWatch::backAt = -1;
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:0", Device().faults));  // the next command: the poll's put of 301
+    const std::string lines = PacedPolls(20, [] { return ConfigWatch::backAt >= 0 && AllHold(&PatternB); });
+    ASSERT_GE(ConfigWatch::lostAt, 0) << "the put's data never configured the device";
+    ASSERT_GE(ConfigWatch::backAt, ConfigWatch::lostAt);
+    EXPECT_LE(ConfigWatch::backAt - ConfigWatch::lostAt, 100000) << "within the poll";
+    EXPECT_EQ("MVB device configuration read back 0x0000, not 0xD099: configured again\n", lines);
+    EXPECT_EQ("", SerialLine::foreign);
+    EXPECT_EQ(0xD099, Device().DeviceConfig());
+    EXPECT_TRUE(AllHold(&PatternB));
+    std::printf("a lost put letter: the device configured to 0 for %.1f ms\n",
+                static_cast<double>(ConfigWatch::backAt - ConfigWatch::lostAt) / 1000);
+}
+
+// A device that restarts behind the link (its configuration forgotten, a
+// port not configured answering zeros, status 0): the configuration read
+// behind the reads is 0, the display's goes out again; port 301 reads back
+// zeros, unlike the put (out of step once); then the seals say port 301's
+// configuration is gone, twice, and the whole configuration goes out. No
+// buffer ever takes the zeros read meanwhile.
+TEST_F(PollTest, ADeviceThatRestartedAnswersZerosThatAreNeverTaken)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("restart", Device().faults));
+    std::string lines;
+    for (int poll = 0; poll < 300 && !AllHold(&PatternB); ++poll) {
+        lines += PacedPolls(1);
+        ASSERT_EQ("", ForeignWord()) << "poll " << poll << ": the zeros of a device without its configuration\n"
+                                     << lines;
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << lines;
+    EXPECT_EQ(std::string("MVB device configuration read back 0x0000, not 0xD099: configured again\n") + kOutOfStep +
+                  "\nMVB Initialized.....................\r\n" + kConfiguredAgain + "\n" + kInStepAgain + "\n",
+              lines);
+    for (const MvbPort& entry : mvb_config_ports)
+        EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
+}
+
+// A byte lost on its way while the device is configured again: the last
+// byte of the display's device configuration (the letter of its read-back
+// takes its place: address 0x53, the read-back never answered), or of port
+// 1010's configuration (the letter of its data put takes its place); or
+// the device configuration changed right after it was put. The read-back
+// catches it; after the clean-up and a proof the same step goes out again:
+// the device ends with the display's configuration, said once.
+struct FaultInCommand {
+    static Bytes prefix;  // the command's first bytes: the fault is armed then
+    static const char* fault;
+    static Bytes written;
+    static std::size_t length;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        bool after = false;
+        if (port == cch_reg_data) {
+            if (written.empty())
+                length = mue_sim::CommandLength(value);
+            if (length > 0)
+                written.push_back(value);
+            if (!prefix.empty() && written == prefix) {
+                after = written.size() == length;  // a whole command: armed once it is carried out
+                if (!after)
+                    Arm();
+            }
+            if (written.size() == length)
+                written.clear();
+        }
+        SerialLine::Out(value, port);
+        if (after)
+            Arm();
+    }
+    static void Arm()
+    {
+        EXPECT_TRUE(mvbsim::ApplyFault(fault, mue_sim::InProcessDevice().faults));
+        prefix.clear();
+    }
+};
+Bytes FaultInCommand::prefix, FaultInCommand::written;
+const char* FaultInCommand::fault = nullptr;
+std::size_t FaultInCommand::length = 0;
+
+TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
+{
+    const struct {
+        const char* name;
+        Bytes prefix;
+        const char* fault;
+    } cases[] = {
+        {"the device configuration", {'C', 0xD0}, "lose"},
+        {"port 1010's configuration", {'H', 0x33}, "lose"},
+        {"the device configuration changed", {'C', 0xD0, 0x99}, "device-config:0x1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        Device().Reset();
+        MVB_Init_list();
+        mue_app_put_own_config();
+        PublishAll();
+        SerialLine::Install(87);
+        FaultInCommand::written.clear();
+        FaultInCommand::prefix.clear();
+        FaultInCommand::fault = c.fault;
+        ModelClock::Use(&FaultInCommand::Out);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        PublishAllB();
+        ASSERT_TRUE(mvbsim::ApplyFault("restart", Device().faults));
+        PacedPolls(1);  // the restart seen: the display's device configuration put again
+        FaultInCommand::prefix = c.prefix;
+        TakeFrames();
+        std::string lines;
+        for (int poll = 0; poll < 400 && !AllHold(&PatternB); ++poll) {
+            lines += PacedPolls(1);
+            ASSERT_EQ("", ForeignWord()) << poll;
+        }
+        EXPECT_TRUE(FaultInCommand::prefix.empty()) << "the fault never struck";
+        EXPECT_TRUE(AllHold(&PatternB)) << lines;
+        EXPECT_EQ(0xD099, Device().DeviceConfig());
+        for (const MvbPort& entry : mvb_config_ports)
+            EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
+        EXPECT_EQ(1u, testsupport::CountOf(lines, "MVB device lost its configuration: configured again")) << lines;
+        EXPECT_EQ(0u, testsupport::CountOf(lines, "MVB device configuration read back"))
+            << "the configuration job left the device configured otherwise: " << lines;
+        // The job ends with the display's configuration: no device
+        // configuration goes out after its last read-back.
+        const std::vector<Bytes> frames = TakeFrames();
+        const auto last = std::find(frames.rbegin(), frames.rend(), Command('I', 270));
+        ASSERT_NE(frames.rend(), last);
+        EXPECT_EQ(last, std::find_if(frames.rbegin(), last, [](const Bytes& f) { return f[0] == 'C'; }))
+            << "the device configured again after the job";
+    }
+}
+
+// On the line of 87 us a byte, where the list takes a dozen polls or more,
+// the ports whose words decide a bit of port 301 are read in every poll,
+// after the list's reads, and sealed within the poll: a word one of them
+// publishes is in its buffer when the very next poll ends. The list still
+// goes round.
+TEST_F(PollTest, PortThreeHundredOnesPortsAreTakenInEveryPollOnThePacedLine)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    TakeFrames();
+    PublishAllB();
+    int polls = 0;
+    for (; polls < 40 && !AllHold(&PatternB); ++polls) {
+        for (int input : mvb_port301_inputs) {
+            const MvbPort& entry = mvb_poll_ports[input];
+            Device().SetSinkWord(entry.port, 0, static_cast<unsigned short>(0x8000 | polls));
+        }
+        ASSERT_EQ("", PacedPolls(1));
+        const PollFrames frames(TakeFrames());
+        EXPECT_TRUE(frames.everyReadTailed);
+        for (int input : mvb_port301_inputs) {
+            const MvbPort& entry = mvb_poll_ports[input];
+            EXPECT_EQ(1, std::count(frames.reads.begin(), frames.reads.end(), entry.port)) << "poll " << polls
+                                                                                              << ": " << entry.port;
+            EXPECT_EQ(0x8000 | polls, entry.buffer[0]) << "poll " << polls << ": " << entry.port;
+            Device().SetSinkWord(entry.port, 0, PatternB(entry.port, 0));
+            entry.buffer[0] = PatternB(entry.port, 0);
+        }
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << "the list goes round";
+    EXPECT_GE(polls, 10) << "a list of a dozen polls or more";
+    std::printf("the list in %d polls with port 301's ports in each\n", polls);
+}
+
+// On the line of 87 us a byte a poll reads a part of the list; a byte
+// nobody asked for ahead of its seal's reply: the seal fails, and the read
+// cursor goes back to the first port it covered: after the proof and port
+// 301's put, the list goes on where that poll began, nothing skipped.
+TEST_F(PollTest, ASealThatFailsPutsTheReadCursorBackToTheFirstPortItCovered)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    PacedPolls(3);  // the list somewhere in its middle
+    TakeFrames();
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+    std::vector<Bytes> frames;
+    for (int poll = 0; poll < 3; ++poll) {
+        PacedPolls(1);
+        const std::vector<Bytes> more = TakeFrames();
+        frames.insert(frames.end(), more.begin(), more.end());
+    }
+    EXPECT_FALSE(Device().faults.OnceArmed());
+    // The first read after each put (after port 301's read-back).
+    std::vector<Bytes> firstReads;
+    for (std::size_t i = 0; i + 3 < frames.size(); ++i)
+        if (frames[i][0] == 'P' && frames[i + 1] == Command('G', 301))
+            firstReads.push_back(frames[i + 3]);
+    ASSERT_GE(firstReads.size(), 2u);
+    EXPECT_EQ(firstReads[0], firstReads[1]) << "the list again from the first port the failed seal covered";
+    EXPECT_NE(firstReads[1], firstReads.back()) << "and on from there";
+}
+
+// Two seals proven in step whose port 301 configuration is not the
+// display's (a byte of it changed on the line) with a seal out of step
+// between them (a byte nobody asked for ahead of its reply): not one after
+// the other, so no lost configuration; one after the other, the device is
+// configured again.
+TEST_F(PollTest, OnlySealsOneAfterTheOtherCountAsALostConfiguration)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> faults;  // each armed once the one before has struck
+        bool configured;
+    } cases[] = {
+        {"out of step between", {"change@I301", "stray-before:C1@I301", "change@I301"}, false},
+        {"one after the other", {"change@I301", "change@I301"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        SerialLine::Install(87);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        std::string lines;
+        for (const char* fault : c.faults) {
+            ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults));
+            lines += PacedPolls(20, [] { return !Device().faults.OnceArmed(); });
+            ASSERT_FALSE(Device().faults.OnceArmed()) << fault;
+        }
+        lines += PacedPolls(200, [] { return mvb_poll_link() == MvbLink::InStep && AllHold(&Pattern); });
+        EXPECT_EQ(c.configured, lines.find(kConfiguredAgain) != std::string::npos) << lines;
+        EXPECT_EQ("", ForeignWord());
+    }
+}
+
+// Every proof's and seal's port addresses: none of their bytes a command
+// letter (a byte lost ahead of one would make the device take it for a
+// command), none of the display's ports, none twice in a row.
+TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
+{
+    ModelClock::Use();
+    std::set<unsigned> lows;
+    for (int poll = 0; poll < 300; ++poll) {
+        PacedPolls(1);
+        const PollFrames frames(TakeFrames());
+        for (std::size_t i = 0; i + 3 < frames.all.size(); ++i)
+            if (frames.all[i][0] == 'H' && frames.all[i + 1][0] == 'I' && frames.all[i + 1][1] == frames.all[i][1] &&
+                frames.all[i + 1][2] == frames.all[i][2]) {
+                ExpectEcho(frames, i, "an echo");
+                lows.insert(frames.all[i][2]);
+                i += 3;
+            }
+    }
+    EXPECT_GT(lows.size(), 150u) << "addresses drawn all over";
+}
 
 }  // namespace
 

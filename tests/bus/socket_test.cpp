@@ -291,6 +291,8 @@ TEST_F(SocketTest, LinkAbsentAtStartIsOpenedWhenTheDeviceComes)
     }
     const std::string opened = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open: device configured\n")) << opened;
+    EXPECT_LT(opened.find("MVB Initialized"), opened.find("MVB link open: device configured"))
+        << "said once the device is configured: " << opened;
     EXPECT_EQ(0u, testsupport::CountOf(opened, "again")) << "a link never open before: " << opened;
     EXPECT_EQ(0x7788, ZBV1_3300[0]) << opened;
     const std::vector<std::string> frames = StopSimulator();
