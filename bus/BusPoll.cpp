@@ -498,12 +498,12 @@ long ReadCost16()
 }
 
 // A link on which a poll's budget holds this many reads or more (the
-// cab's line) reads every port of port 301 in every poll, last, and leaves
-// room for them and for the seal, whose reply then comes within the poll:
-// the decode tick after it sees them. A slower one (a device that answers
-// each command late) reads one of them a poll, in turns, and the list as
-// far as the budget goes.
-const long kReadsForEveryInput = 12;
+// cab's line: a dozen or more) reads every port of port 301 in every poll,
+// last, and leaves room for them and for the seal, whose reply then comes
+// within the poll: the decode tick after it sees them. A slower one (a
+// device that answers each command late) reads one of them a poll, in
+// turns, and the list as far as the budget goes.
+const long kReadsForEveryInput = 8;
 
 // Of the ports of port 301 not read since the put, the one read longest ago.
 int OldestUnreadInput()

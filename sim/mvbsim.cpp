@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -510,6 +511,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mvbsim: cannot write the log or frames file\n");
         return 1;
     }
+    // A paced line's bytes leave a few tens of microseconds apart: the
+    // waits end when they are due, not up to the kernel's usual 50 us later.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop;
     std::memset(&stop, 0, sizeof stop);
