@@ -29,6 +29,7 @@
 #include "RegisterBackends.h"
 #include "ReplyStreamFaults.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -231,7 +232,8 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
     if (fault.simAfterMs) {
         std::printf("%s: the poll connected %ld ms after mvbsim listened\n", fault.name, connectedAfterMs);
         EXPECT_GE(connectedAfterMs, 0) << "the poll never connected";
-        EXPECT_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor());
+        EXPECT_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor())
+            << TIME_BOUND << "connected";
     }
     ASSERT_TRUE(started) << "the poll never read a port of the device: " << SimSays();
     std::string lines;

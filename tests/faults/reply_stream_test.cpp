@@ -30,6 +30,7 @@
 #include "PortTable.h"
 #include "ReplyStreamFaults.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
             << Read(Out("mvbsim.out")) << Tail(DisplaySaid());
         const double seconds = MsSince(listening) / 1000.0;
         std::printf("%s: the display connected %.1f s after mvbsim listened\n", fault.name, seconds);
-        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor());
+        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << TIME_BOUND << "connected";
     } else {
         StartSim(scenario, sim);
         StartDisplayOnSim();
@@ -84,10 +85,11 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     // back unlike the put and put again once the stream is proven.
     const unsigned long wrongMs = Port301WrongForMs(inchingOff, inchingOn);
     std::printf("%s: port 301 not the display's words for %lu ms\n", fault.name, wrongMs);
-    EXPECT_LE(wrongMs, fault.strikesThePut ? static_cast<unsigned long>(Scaled(600)) : 0ul)
-        << Read(Out("port301.log"));
     if (fault.strikesThePut) {
+        EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(600))) << TIME_BOUND << Read(Out("port301.log"));
         EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+    } else {
+        EXPECT_EQ(0ul, wrongMs) << Read(Out("port301.log"));
     }
     // The bus is read again: the request follows 1215, the file port 300.
     ExpectTheBusFollowedAgain(fault.name, inchingOn);
