@@ -22,7 +22,7 @@ struct StreamFault {
     unsigned long simAfterMs;  // mvbsim starts this long after the display: no link meanwhile
     unsigned paceUs;           // mvbsim's --pace-us: reply bytes one at a time (0: each reply at once)
     bool word15LikeTheCheck;   // word 15 of every port's data area 0xC12D (port 301's configuration word)
-    bool strikesThePut;        // a byte of a put of port 301 is lost
+    bool strikesThePut;        // a byte of a put of port 301 is (or may be) lost
     const char* says;          // a line the display prints for it ("": none)
     bool configuredAgain = false;  // the device gets the whole configuration again (it lost it)
 };
@@ -65,6 +65,10 @@ const StreamFault kStreamFaults[] = {
      "MVB device configuration read back 0x0000, not 0xD099: configured again"},
     {"PacedDeviceRestartsBehindTheLink", "fault restart", "", 0, false, 0, 87, false, false,
      "MVB device lost its configuration: configured again", true},
+    // Three seconds of mvbsim's random mix of the line's faults, at 3 % of
+    // the commands (the put's bytes among them).
+    {"PacedRandomMixForThreeSeconds", "fault mix:30:11;+3000 fault none", "", 3000, false, 0, 87, false, true,
+     kOutOfStep},
 };
 
 // The scenario lines of a fault's events at atMs.

@@ -87,7 +87,9 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     std::printf("%s: port 301 not the display's words for %lu ms\n", fault.name, wrongMs);
     if (fault.strikesThePut) {
         EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(600))) << TIME_BOUND << Read(Out("port301.log"));
-        EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+        if (std::string(fault.events).find("@P301") != std::string::npos) {
+            EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+        }
     } else {
         EXPECT_EQ(0ul, wrongMs) << Read(Out("port301.log"));
     }
