@@ -116,7 +116,9 @@ struct Poll {
     unsigned short proofPorts[2] = {};
     bool cleanUpFirst = false;                 // the next proof follows a reply given up
     bool outOfStepUnsaid = false;              // a read's end was not the configuration: said once the proof tells why
-    bool configSuspect = false;                // the last proof read a device configuration not the display's
+    bool configSuspect = false;                // the last proof read a device configuration not the display's:
+    unsigned short suspectConfig = 0;          // this one
+    int configUnread = 0;                      // proofs one after the other whose reply lacked it
     int mismatches = 0;
     unsigned nonce = 0;
     bool wasOpen = false;                      // a link was open before
@@ -182,15 +184,12 @@ void SayOutOfStep()
 
 // The device configuration read back, in step, is not the display's: the
 // display's goes out at once, said once until a seal is proven again.
-void MendDeviceConfig(unsigned short config, bool known)
+void MendDeviceConfig(unsigned short config)
 {
     if (!poll.saidConfigWrong) {
         char line[128];
-        if (known)
-            std::snprintf(line, sizeof line, "MVB device configuration read back 0x%04X, not 0x%04X: configured again",
-                          config, mvb_own_device_config);
-        else
-            std::snprintf(line, sizeof line, "MVB device configuration not read back: configured again");
+        std::snprintf(line, sizeof line, "MVB device configuration read back 0x%04X, not 0x%04X: configured again",
+                      config, mvb_own_device_config);
         Say(line);
         poll.saidConfigWrong = true;
     }
@@ -716,22 +715,28 @@ void HandleProof()
         poll.link = MvbLink::Configuring;
         return;
     }
-    // The device configuration ahead of the echo: not the display's in two
-    // proofs one after the other (one is read again, a byte of it may have
-    // been changed on the line), the display's goes out.
+    // The device configuration ahead of the echo. The same configuration
+    // not the display's in two proofs one after the other (one is read
+    // again: a byte of it may have been lost or changed on the line), the
+    // display's goes out. A proof whose reply lacks it (its command's byte
+    // lost) is sent again, twice at most; then the reads' own check tells.
     const bool known = poll.windowFill == kProofBytes;
     const unsigned short device = Word(poll.window);
-    if (known && mvb_device_config_is_own(device)) {
+    if (!known && ++poll.configUnread <= 2)
+        return;  // still proving: another proof
+    poll.configUnread = 0;
+    if (!known || mvb_device_config_is_own(device)) {
         if (poll.outOfStepUnsaid)
             SayOutOfStep();
         poll.configSuspect = false;
-    } else if (!poll.configSuspect) {
+    } else if (!poll.configSuspect || poll.suspectConfig != device) {
         poll.configSuspect = true;
+        poll.suspectConfig = device;
         return;  // still proving: another proof
     } else {
         poll.configSuspect = false;
         poll.outOfStepUnsaid = false;
-        MendDeviceConfig(device, known);
+        MendDeviceConfig(device);
     }
     poll.link = MvbLink::InStep;  // the put of port 301 goes out next
     poll.putDone = false;

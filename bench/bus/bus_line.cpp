@@ -484,6 +484,11 @@ void Report(const char* name, Figures& f)
     std::printf("%s: lines: %zu out of step, %zu in step again, %zu TIMEOUT, %zu device configured again, %zu other\n",
                 name, Count(f.lines, "MVB reply stream out of step"), Count(f.lines, "MVB reply stream in step again"),
                 Count(f.lines, "TIMEOUT"), Count(f.lines, "configured again"), lines - known);
+    std::map<std::string, int> device;
+    for (std::size_t at = f.lines.find("MVB device"); at != std::string::npos; at = f.lines.find("MVB device", at + 1))
+        ++device[f.lines.substr(at, f.lines.find('\n', at) - at)];
+    for (const auto& line : device)
+        std::printf("%s:   %d x \"%s\"\n", name, line.second, line.first.c_str());
 }
 
 // The double fault at port 1715, 13 times a second apart.
