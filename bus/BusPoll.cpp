@@ -1,6 +1,6 @@
 // The bus side of the 100 ms poll: port 301 out and read back, the sinks
 // read as far as the poll's budget goes, and port data taken only from a
-// reply stream seen in step (see PortTable.h).
+// reply stream proven in step (see PortTable.h).
 #include "PortTable.h"
 
 #include "MueAccess.h"
@@ -8,6 +8,8 @@
 #include "MueCommands.h"
 #include "MvbApp.h"
 
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,16 +23,30 @@ const long long kRetryMs = mvb_poll_retry_seconds * 1000;
 // Bytes a poll drops at most while it waits for a proof (a device that
 // floods the link, or a status register stuck at "ready", costs no more).
 const unsigned kMostDroppedBytes = 4096;
-// The echo of two fresh port addresses: a proof's reply, and the end of a
-// seal's.
-const unsigned kProofBytes = 4;
-// A seal's reply: port 301's configuration word, then the echo.
-const unsigned kSealBytes = mue_pd_full_size_rx_get_port_config + kProofBytes;
-// Seals proven in step whose port 301 configuration is gone, one after the
-// other, before the device is configured again.
+// The device configuration read behind every read: the end of its reply.
+const unsigned kTailBytes = mue_sv_size_rx_get_device_config;
+// A read's reply: the port's, then the device configuration.
+const unsigned kReadBytes = mue_pd_full_size_rx_get_port_data + kTailBytes;
+// The echo of two fresh port addresses: the end of a proof's and of a
+// seal's reply.
+const unsigned kEchoBytes = 4;
+// A proof's reply: the device configuration, then the echo.
+const unsigned kProofBytes = kTailBytes + kEchoBytes;
+// A seal's reply: port 301's configuration word, the device configuration,
+// the echo.
+const unsigned kSealBytes = mue_pd_full_size_rx_get_port_config + kTailBytes + kEchoBytes;
+// Seals proven in step one after the other whose port 301 configuration is
+// gone, before the device is configured again.
 const int kMismatchesBeforeConfiguring = 2;
 // The look for bytes nobody asked for after a proof's or a seal's reply.
 const long kQuietLookUs = 2 * mvb_line_byte_us;
+// Reads a seal covers at most: the list and the ports of port 301 again.
+const int kMostStaged = mvb_poll_read_count + mvb_port301_input_count;
+
+const char kLinkOpened[] = "MVB link open: device configured";
+const char kLinkOpenedAgain[] = "MVB link open again: device configured again";
+const char kLostConfiguration[] = "MVB device lost its configuration: configured again";
+const char kUnprovenAtStart[] = "MVB device configuration not read back as sent at start: configured again";
 
 void Say(const char* line)
 {
@@ -43,12 +59,18 @@ long long Now()
     return cch_clock_ms();
 }
 
+unsigned short Word(const unsigned char* bytes)
+{
+    return static_cast<unsigned short>(bytes[0] << 8 | bytes[1]);
+}
+
 // The reply the poll waits for; one at a time, and nothing else is sent
 // while it is owed.
 struct Awaited {
-    enum Kind { None, PortData, ReadBack, Seal, DeviceCheck, Proof } kind = None;
-    int read = 0;  // PortData: the index into mvb_poll_ports
-    unsigned char bytes[mue_pd_full_size_rx_get_port_data] = {};
+    enum Kind { None, PortData, ReadBack, Seal, DeviceCheck, Proof, PortConfig, OwnConfig } kind = None;
+    int read = 0;              // PortData: the index into mvb_poll_ports
+    unsigned short expect = 0;  // PortConfig: the configuration word sent
+    unsigned char bytes[kReadBytes] = {};
     unsigned length = 0, got = 0;
     long long sentAt = 0;
     unsigned long tick = 0;  // the poll that sent it
@@ -67,26 +89,36 @@ struct Poll {
     bool started = false;
     MvbLink link = MvbLink::Closed;
     Awaited awaited;
-    Staged staged[mvb_poll_read_count];
+    Staged staged[kMostStaged];
     int stagedCount = 0;
     unsigned long tick = 0, stagedSince = 0;  // the poll that asked for the oldest of them
+    int sealedCursor = 0;                      // the read cursor at the last seal: the first read staged since
     bool roundDone = false;                    // the list was read whole in this poll
     bool putDone = false;                      // port 301 put (and read back) since the poll or proof began
     bool readSincePut = false;                 // a read or seal went out since that put
+    bool inputRead[mvb_port301_input_count] = {};  // each port of port 301 read since that put
+    unsigned long inputReadTick[mvb_port301_input_count] = {};  // the poll that last read it
+    int readsSincePut = 0, inputReadsSincePut = 0;
     unsigned short put[mue_pd_full_port_size_max / 2] = {};  // the words of that put
     int readBackMisses = 0;                    // read-backs of port 301 unlike the put, one after the other
     long long tickStart = 0;
+    long readCostMs16 = 0;                     // what a read takes, in sixteenths of a millisecond
     unsigned dropped = 0;                      // bytes dropped in this poll
     bool tookBytes = false;                    // the device took a command, or sent a byte, in this poll
     long long retryAt = 0;                     // Closed, Resting: the next try
     bool configure = false;                    // the device needs the start-up configuration
+    const char* configuredLine = nullptr;      // said once it has had it
     // The proof or seal on its way: the echo its reply ends with; the last
     // bytes received.
-    unsigned char proof[kProofBytes] = {};
+    unsigned char echo[kEchoBytes] = {};
     unsigned char window[kProofBytes] = {};
     unsigned windowFill = 0;
     unsigned short proofPorts[2] = {};
     bool cleanUpFirst = false;                 // the next proof follows a reply given up
+    bool outOfStepUnsaid = false;              // a read's end was not the configuration: said once the proof tells why
+    bool configSuspect = false;                // the last proof read a device configuration not the display's:
+    unsigned short suspectConfig = 0;          // this one
+    int configUnread = 0;                      // proofs one after the other whose reply lacked it
     int mismatches = 0;
     unsigned nonce = 0;
     bool wasOpen = false;                      // a link was open before
@@ -94,7 +126,7 @@ struct Poll {
     Step step = Step::Begin;
     unsigned cursor = 0;
     // Lines said in this episode.
-    bool saidOutOfStep = false, saidTimeout = false, saidLinkDown = false;
+    bool saidOutOfStep = false, saidTimeout = false, saidLinkDown = false, saidConfigWrong = false;
 };
 
 Poll poll;
@@ -109,14 +141,24 @@ unsigned NextNonce()
     return poll.nonce;
 }
 
+bool CommandLetter(unsigned byte)
+{
+    static const unsigned char kLetters[] = {
+        mue_pd_command_put_port_config, mue_pd_command_get_port_config, mue_pd_command_put_port_data,
+        mue_pd_command_get_port_data,   mue_sv_command_put_device_config, mue_sv_command_get_device_config,
+        mue_sv_command_put_ba_config,   mue_sv_command_get_device_status};
+    return std::find(std::begin(kLetters), std::end(kLetters), byte) != std::end(kLetters);
+}
+
 // A port address for a proof or a seal: not one of the display's, not 0,
-// not one of the last one's.
+// not one of the last one's, and neither of its bytes a command letter (a
+// byte lost ahead of it would make the device take it for a command).
 unsigned short ProofPort(unsigned short other)
 {
     for (;;) {
         const unsigned address = NextNonce() % mue_pd_full_port_number_max;
         if (address != 0 && address != other && address != poll.proofPorts[0] && address != poll.proofPorts[1] &&
-            !mvb_is_table_port(address))
+            !CommandLetter(address >> 8) && !CommandLetter(address & 0xFF) && !mvb_is_table_port(address))
             return static_cast<unsigned short>(address);
     }
 }
@@ -133,26 +175,47 @@ void SayTimeout()
 
 void SayOutOfStep()
 {
+    poll.outOfStepUnsaid = false;
     if (poll.saidOutOfStep)
         return;
     Say("MVB reply stream out of step: port data held until the device answers in step");
     poll.saidOutOfStep = true;
 }
 
+// The device configuration read back, in step, is not the display's: the
+// display's goes out at once, said once until a seal is proven again.
+void MendDeviceConfig(unsigned short config)
+{
+    if (!poll.saidConfigWrong) {
+        char line[128];
+        std::snprintf(line, sizeof line, "MVB device configuration read back 0x%04X, not 0x%04X: configured again",
+                      config, mvb_own_device_config);
+        Say(line);
+        poll.saidConfigWrong = true;
+    }
+    mue_app_put_own_config();
+}
+
+// Throws away what was read since the last seal: the read cursor goes back
+// to the first port it covered.
 void Forget()
 {
     poll.awaited = Awaited();
+    mvb_poll_next_read = poll.sealedCursor;
     poll.stagedCount = 0;
+    poll.roundDone = false;
 }
 
 // A proof is sent next; after a reply given up, the clean-up first (the
-// device's command parser back at a frame start).
+// device's command parser back at a frame start). A configuration job under
+// way goes on where it stopped once the stream is proven.
 void EnterProving(bool cleanUpFirst)
 {
     Forget();
     poll.link = MvbLink::Proving;
     poll.cleanUpFirst = poll.cleanUpFirst || cleanUpFirst;
     poll.putDone = false;
+    poll.mismatches = 0;  // seals one after the other only
 }
 
 void OutOfStep(bool cleanUpFirst = false)
@@ -162,11 +225,12 @@ void OutOfStep(bool cleanUpFirst = false)
     EnterProving(cleanUpFirst);
 }
 
-void EnterConfiguring()
+void EnterConfiguring(const char* line)
 {
     Forget();
     poll.link = MvbLink::Configuring;
     poll.configure = true;
+    poll.configuredLine = line;
     poll.step = Step::Begin;
     poll.cursor = 0;
     poll.mismatches = 0;
@@ -191,22 +255,14 @@ void LinkDown()
     poll.saidLinkDown = true;
 }
 
-// A link just opened, or opened again: the whole start-up configuration.
+// A link just opened, or opened again: the whole start-up configuration,
+// said once it is done.
 void LinkUp()
 {
-    Say(poll.wasOpen ? "MVB link open again: device configured again" : "MVB link open: device configured");
+    const char* line = poll.wasOpen ? kLinkOpenedAgain : kLinkOpened;
     poll.wasOpen = true;
     poll.saidLinkDown = false;
-    EnterConfiguring();
-}
-
-// A seal proven in step with port 301 configured: the data it seals are taken.
-void InStepAgain()
-{
-    if (poll.saidOutOfStep)
-        Say("MVB reply stream in step again");
-    poll.saidOutOfStep = poll.saidTimeout = false;
-    poll.mismatches = 0;
+    EnterConfiguring(line);
 }
 
 // Closed or resting: try again once the retry interval has passed.
@@ -228,7 +284,7 @@ void TryAgain()
         return;
     }
     if (poll.configure)
-        EnterConfiguring();
+        EnterConfiguring(poll.configuredLine);
     else
         EnterProving(true);
 }
@@ -275,11 +331,11 @@ int SendEcho()
     if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, first);
     if (!st) st = mue_pd_full_put_port_config(p_bus_ctrl, second);
     if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, second);
-    const unsigned char proof[kProofBytes] = {static_cast<unsigned char>(first >> 8),
-                                              static_cast<unsigned char>(first & 0xFF),
-                                              static_cast<unsigned char>(second >> 8),
-                                              static_cast<unsigned char>(second & 0xFF)};
-    std::memcpy(poll.proof, proof, sizeof proof);
+    const unsigned char echo[kEchoBytes] = {static_cast<unsigned char>(first >> 8),
+                                            static_cast<unsigned char>(first & 0xFF),
+                                            static_cast<unsigned char>(second >> 8),
+                                            static_cast<unsigned char>(second & 0xFF)};
+    std::memcpy(poll.echo, echo, sizeof echo);
     poll.windowFill = 0;
     return st;
 }
@@ -289,18 +345,22 @@ bool SendProof()
     if (poll.cleanUpFirst)
         mue_acc_clean_up(p_bus_ctrl);
     poll.cleanUpFirst = false;
-    if (!Sent(SendEcho()))
+    int st = mue_sv_send_get_device_config(p_bus_ctrl);
+    if (!st) st = SendEcho();
+    if (!Sent(st))
         return false;
     Await(Awaited::Proof, kProofBytes);
     return true;
 }
 
 // The seal of the data read since the last one: port 301's configuration
-// read back, then the echo. They reach their buffers only when its reply
-// is exactly where it belongs and no byte follows it.
+// and the device configuration read back, then the echo. They reach their
+// buffers only when its reply is exactly where it belongs and no byte
+// follows it.
 bool SendSeal()
 {
     int st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_source_port);
+    if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
     if (!st) st = SendEcho();
     if (!Sent(st))
         return false;
@@ -309,13 +369,31 @@ bool SendSeal()
     return true;
 }
 
-bool SendRead()
+// Which of the ports of port 301 an index of mvb_poll_ports is; -1: none.
+int InputOf(int read)
 {
-    const MvbPort& entry = mvb_poll_ports[mvb_poll_next_read];
-    if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, entry.port)))
+    for (int i = 0; i < mvb_port301_input_count; ++i)
+        if (mvb_poll_ports[mvb_port301_inputs[i]].buffer == mvb_poll_ports[read].buffer)
+            return i;
+    return -1;
+}
+
+// A read, and the device configuration right behind it.
+bool SendRead(int read, bool forTheInputs)
+{
+    int st = mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_poll_ports[read].port);
+    if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
+    if (!Sent(st))
         return false;
     poll.readSincePut = true;
-    Await(Awaited::PortData, mue_pd_full_size_rx_get_port_data, mvb_poll_next_read);
+    ++poll.readsSincePut;
+    poll.inputReadsSincePut += forTheInputs ? 1 : 0;
+    const int input = InputOf(read);
+    if (input >= 0) {
+        poll.inputRead[input] = true;
+        poll.inputReadTick[input] = poll.tick;
+    }
+    Await(Awaited::PortData, kReadBytes, read);
     return true;
 }
 
@@ -329,14 +407,32 @@ bool PutSourcePort()
         return false;
     poll.putDone = true;
     poll.readSincePut = false;
-    if (!Sent(mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_source_port)))
+    poll.readsSincePut = poll.inputReadsSincePut = 0;
+    std::fill(std::begin(poll.inputRead), std::end(poll.inputRead), false);
+    int st = mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_source_port);
+    if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
+    if (!Sent(st))
         return false;
-    Await(Awaited::ReadBack, mue_pd_full_size_rx_get_port_data);
+    Await(Awaited::ReadBack, kReadBytes);
+    return true;
+}
+
+// A table port's configuration, its data, and its configuration read back.
+bool ConfigureTablePort(const MvbPort& entry)
+{
+    int st = mvb_init_table_port(entry);
+    if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, entry.port);
+    if (!Sent(st))
+        return false;
+    Await(Awaited::PortConfig, mue_pd_full_size_rx_get_port_config);
+    poll.awaited.expect = mvb_port_config_word(entry);
     return true;
 }
 
 // The configuration job's next commands, as far as the budget goes; true
-// when a reply is now awaited or the job is done.
+// when a reply is now awaited or the job is done. Every configuration is
+// read back; one read back otherwise (or not answered) is sent again once
+// a proof has shown the stream in step.
 bool Configure()
 {
     while (!cch_budget_spent()) {
@@ -364,34 +460,87 @@ bool Configure()
             ++poll.cursor;
             break;
         case Step::FirstList:
-        case Step::SecondList: {
+        case Step::SecondList:
             if (poll.cursor == static_cast<unsigned>(mvb_config_port_count)) {
                 poll.step = poll.step == Step::FirstList ? Step::OwnConfig : Step::Done;
+                poll.cursor = 0;
                 break;
             }
-            // A port the device refuses does not stop the list; a device that
-            // takes no bytes does. Port 301 gets DDU_301 as it stands.
-            const int st = mvb_init_table_port(mvb_config_ports[poll.cursor]);
-            if (st == mue_status_tx_timeout || st == mue_status_no_access) {
-                Sent(st);
+            // Port 301 gets DDU_301 as it stands.
+            return ConfigureTablePort(mvb_config_ports[poll.cursor]);
+        case Step::OwnConfig: {
+            int st = mue_app_put_own_config();
+            if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
+            if (!Sent(st))
                 return false;
-            }
-            ++poll.cursor;
-            break;
+            Await(Awaited::OwnConfig, mue_sv_size_rx_get_device_config);
+            return true;
         }
-        case Step::OwnConfig:
-            if (!Sent(mue_app_put_own_config()))
-                return false;
-            poll.step = Step::SecondList;
-            poll.cursor = 0;
-            break;
         case Step::Done:
             poll.configure = false;
+            mvb_configuration_unproven = false;
+            if (poll.configuredLine)
+                Say(poll.configuredLine);
+            poll.configuredLine = nullptr;
             EnterProving(false);
             return true;
         }
     }
     return false;
+}
+
+// What one read takes, as the reads of this link have taken, in
+// sixteenths of a millisecond (at least one).
+long ReadCost16()
+{
+    return std::max(1L, poll.readCostMs16);
+}
+
+// A link on which a poll's budget holds this many reads or more (the
+// cab's line: a dozen or more) reads every port of port 301 in every poll,
+// last, and leaves room for them and for the seal, whose reply then comes
+// within the poll: the decode tick after it sees them. A slower one (a
+// device that answers each command late) reads one of them a poll, in
+// turns, and the list as far as the budget goes.
+const long kReadsForEveryInput = 8;
+
+// Of the ports of port 301 not read since the put, the one read longest ago.
+int OldestUnreadInput()
+{
+    int oldest = -1;
+    for (int i = 0; i < mvb_port301_input_count; ++i)
+        if (!poll.inputRead[i] && (oldest < 0 || poll.inputReadTick[i] < poll.inputReadTick[oldest]))
+            oldest = i;
+    return mvb_port301_inputs[oldest];
+}
+
+// The next read of this poll; -1: none (the seal goes out).
+int NextRead(bool& forTheInputs)
+{
+    forTheInputs = false;
+    if (cch_budget_spent() || poll.stagedCount >= kMostStaged)
+        return -1;
+    const int unread = static_cast<int>(std::count(std::begin(poll.inputRead), std::end(poll.inputRead), false));
+    const bool fast = mvb_poll_budget_ms * 16 / ReadCost16() >= kReadsForEveryInput;
+    const long left16 = static_cast<long>(poll.tickStart + mvb_poll_budget_ms - Now()) * 16;
+    if (!fast) {
+        // Reads whose replies come within the budget: the seal goes out
+        // at its end, its reply comes before the next poll.
+        forTheInputs = unread > 0 && poll.readsSincePut > 0 && poll.inputReadsSincePut == 0;
+        if (forTheInputs)
+            return OldestUnreadInput();
+        return !poll.roundDone && (poll.readsSincePut == 0 || left16 >= ReadCost16()) ? mvb_poll_next_read : -1;
+    }
+    // The list while there is room for a read, the ports still unread and
+    // the seal; then those ports; then the list as far as the room goes.
+    if (!poll.roundDone && (poll.readsSincePut == 0 || left16 >= (unread + 2) * ReadCost16()))
+        return mvb_poll_next_read;
+    forTheInputs = unread > 0;
+    if (forTheInputs)
+        return OldestUnreadInput();
+    if (!poll.roundDone && left16 >= 2 * ReadCost16())
+        return mvb_poll_next_read;
+    return -1;
 }
 
 // The next command of this poll; false when the poll has nothing more to
@@ -412,23 +561,23 @@ bool SendNext()
         OutOfStep();
         return !cch_budget_spent() && SendProof();
     }
+    // Data asked for in an earlier poll are sealed before more are read.
+    if (poll.stagedCount > 0 && poll.stagedSince < poll.tick)
+        return SendSeal();
     if (!poll.putDone)
         return PutSourcePort();
-    // Data asked for in an earlier poll are sealed before more are read; once
-    // the budget is spent or the list is read whole, what this poll read is
-    // sealed (its reply may come with the next poll).
-    const bool sealNow = poll.stagedCount > 0 && (poll.stagedSince < poll.tick || cch_budget_spent() ||
-                                                  poll.roundDone || poll.stagedCount == mvb_poll_read_count);
-    if (sealNow)
-        return SendSeal();
-    if (cch_budget_spent() || poll.roundDone)
-        return false;
-    return SendRead();
+    bool forTheInputs = false;
+    const int read = NextRead(forTheInputs);
+    if (read >= 0)
+        return SendRead(read, forTheInputs);
+    // What this poll read is sealed (its reply may come with the next poll).
+    return poll.stagedCount > 0 && SendSeal();
 }
 
 // --- receiving ---
 
-// The proof's bytes as they come: every byte before its reply is dropped.
+// The proof's bytes as they come: every byte before its echo is dropped;
+// the window keeps the last ones (the device configuration ahead of the echo).
 bool ProofCame(long long untilMs)
 {
     while (poll.dropped < kMostDroppedBytes) {
@@ -442,7 +591,8 @@ bool ProofCame(long long untilMs)
             --poll.windowFill;
         }
         poll.window[poll.windowFill++] = byte;
-        if (poll.windowFill == kProofBytes && std::memcmp(poll.window, poll.proof, kProofBytes) == 0)
+        if (poll.windowFill >= kEchoBytes &&
+            std::memcmp(poll.window + poll.windowFill - kEchoBytes, poll.echo, kEchoBytes) == 0)
             return true;
     }
     return false;
@@ -486,7 +636,7 @@ Reply Received()
         poll.step = Step::OwnConfig;
         return Reply::GivenUp;
     }
-    if (a.kind == Awaited::Proof)
+    if (a.kind == Awaited::Proof || poll.outOfStepUnsaid)
         SayOutOfStep();
     OutOfStep(true);
     return Reply::GivenUp;
@@ -499,81 +649,192 @@ void Commit()
         std::memcpy(entry.buffer, poll.staged[i].words, entry.size);
     }
     poll.stagedCount = 0;
+    poll.sealedCursor = mvb_poll_next_read;
+}
+
+// A reply's last two bytes are the display's device configuration.
+bool EndsWithOwnConfig(const Awaited& a)
+{
+    return mvb_device_config_is_own(Word(a.bytes + a.length - kTailBytes));
 }
 
 // The seal's reply: the echo where it belongs, and nothing after it.
 bool SealInStep(const Awaited& a)
 {
-    return std::memcmp(a.bytes + mue_pd_full_size_rx_get_port_config, poll.proof, kProofBytes) == 0 &&
-           cch_quiet(bus_id, kQuietLookUs);
+    return std::memcmp(a.bytes + a.length - kEchoBytes, poll.echo, kEchoBytes) == 0 && cch_quiet(bus_id, kQuietLookUs);
+}
+
+// A read's reply that does not end with the device configuration: taken a
+// byte early or late, or from a device that lost its configuration. Which,
+// the proof tells: its line is said then.
+void ReadEndedWrong()
+{
+    const bool inStep = poll.link == MvbLink::InStep && !poll.saidOutOfStep;
+    EnterProving(false);
+    poll.outOfStepUnsaid = inStep;
+}
+
+void HandleSeal(const Awaited& a)
+{
+    if (!SealInStep(a)) {
+        OutOfStep();  // out of step, not a lost configuration
+        return;
+    }
+    const unsigned short config = Word(a.bytes);
+    const unsigned short device = Word(a.bytes + mue_pd_full_size_rx_get_port_config);
+    const bool portOwn = config == mvb_port_config_word({mvb_source_port, nullptr, sizeof DDU_301});
+    const bool deviceOwn = mvb_device_config_is_own(device);
+    if (portOwn && deviceOwn) {
+        Commit();
+        if (poll.saidOutOfStep)
+            Say("MVB reply stream in step again");
+        poll.saidOutOfStep = poll.saidTimeout = poll.saidConfigWrong = false;
+        poll.mismatches = 0;
+        return;
+    }
+    // Read from a device without the display's configuration: not taken.
+    Forget();
+    if (!portOwn && ++poll.mismatches >= kMismatchesBeforeConfiguring) {
+        EnterConfiguring(kLostConfiguration);
+        return;
+    }
+    if (!deviceOwn) {  // a proof reads it again, and mends it
+        const int mismatches = poll.mismatches;
+        EnterProving(false);
+        poll.mismatches = mismatches;
+    }
+}
+
+void HandleProof()
+{
+    if (!cch_quiet(bus_id, kQuietLookUs)) {
+        OutOfStep();
+        return;
+    }
+    if (poll.configure) {  // the configuration job goes on where it stopped
+        poll.link = MvbLink::Configuring;
+        return;
+    }
+    // The device configuration ahead of the echo. The same configuration
+    // not the display's in two proofs one after the other (one is read
+    // again: a byte of it may have been lost or changed on the line), the
+    // display's goes out. A proof whose reply lacks it (its command's byte
+    // lost) is sent again, twice at most; then the reads' own check tells.
+    const bool known = poll.windowFill == kProofBytes;
+    const unsigned short device = Word(poll.window);
+    if (!known && ++poll.configUnread <= 2)
+        return;  // still proving: another proof
+    poll.configUnread = 0;
+    if (!known || mvb_device_config_is_own(device)) {
+        if (poll.outOfStepUnsaid)
+            SayOutOfStep();
+        poll.configSuspect = false;
+    } else if (!poll.configSuspect || poll.suspectConfig != device) {
+        poll.configSuspect = true;
+        poll.suspectConfig = device;
+        return;  // still proving: another proof
+    } else {
+        poll.configSuspect = false;
+        poll.outOfStepUnsaid = false;
+        MendDeviceConfig(device);
+    }
+    poll.link = MvbLink::InStep;  // the put of port 301 goes out next
+    poll.putDone = false;
+}
+
+void HandleReadBack(const Awaited& a)
+{
+    if (!EndsWithOwnConfig(a)) {
+        ReadEndedWrong();
+        return;
+    }
+    unsigned char status = 0;
+    unsigned short held[mue_pd_full_port_size_max / 2] = {};
+    unsigned short freshness = 0;
+    mue_pd_full_take_port_data(p_bus_ctrl, 0, mue_pd_full_port_size_max, &status, held, &freshness);
+    if (std::memcmp(held, poll.put, sizeof held) == 0) {
+        poll.readBackMisses = 0;
+    } else if (poll.readBackMisses++ == 0) {
+        // Not what was put: a reply out of step, or a put the device did
+        // not take as sent. Once a proof has shown the stream in step,
+        // port 301 is put again at once.
+        OutOfStep();
+    }
+    // Unlike the put again, right after a proof: the device does not keep
+    // what it is given, and the seal tells whether it lost its
+    // configuration; the poll reads on.
+}
+
+void HandlePortData(const Awaited& a, long long cameAt)
+{
+    if (!EndsWithOwnConfig(a)) {
+        ReadEndedWrong();
+        return;
+    }
+    if (a.tick == poll.tick) {
+        const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.sentAt, mvb_poll_budget_ms)) * 16;
+        poll.readCostMs16 = poll.readCostMs16 ? (3 * poll.readCostMs16 + ms16) / 4 : ms16;
+    }
+    const MvbPort& entry = mvb_poll_ports[a.read];
+    if (poll.stagedCount == 0)
+        poll.stagedSince = a.tick;
+    Staged& staged = poll.staged[poll.stagedCount++];
+    staged.read = a.read;
+    mvb_status = mue_pd_full_take_port_data(p_bus_ctrl, 0, static_cast<unsigned char>(entry.size), &pd_port_status,
+                                            staged.words, &pd_port_freshness);
+    mvb_error = mvb_status ? 1 : 0;
+    if (a.read == mvb_poll_next_read) {  // the list's read, not one of port 301's again
+        mvb_poll_next_read = (a.read + 1) % mvb_poll_read_count;
+        poll.roundDone = mvb_poll_next_read == 0;
+    }
+}
+
+// A configuration read back during the configuration job: as sent, the job
+// goes on; otherwise (a byte lost on the way, or the stream out of step)
+// the stream is proven after the clean-up and the same step is sent again.
+void HandleJobReadBack(bool asSent)
+{
+    if (!asSent) {
+        EnterProving(true);
+        return;
+    }
+    if (poll.step == Step::OwnConfig) {
+        poll.step = Step::SecondList;
+        poll.cursor = 0;
+    } else {
+        ++poll.cursor;
+    }
 }
 
 void Handle()
 {
     const Awaited a = poll.awaited;
     poll.awaited = Awaited();
-    mue_acc_rx_set(p_bus_ctrl, a.bytes, static_cast<unsigned short>(a.length));
+    const long long cameAt = Now();
+    mue_acc_rx_set(p_bus_ctrl, a.bytes, static_cast<unsigned short>(std::min(a.length, unsigned(mue_acc_frame_size))));
     switch (a.kind) {
-    case Awaited::PortData: {
-        const MvbPort& entry = mvb_poll_ports[a.read];
-        if (poll.stagedCount == 0)
-            poll.stagedSince = a.tick;
-        Staged& staged = poll.staged[poll.stagedCount++];
-        staged.read = a.read;
-        mvb_status = mue_pd_full_take_port_data(p_bus_ctrl, 0, static_cast<unsigned char>(entry.size), &pd_port_status,
-                                                staged.words, &pd_port_freshness);
-        mvb_error = mvb_status ? 1 : 0;
-        mvb_poll_next_read = (a.read + 1) % mvb_poll_read_count;
-        poll.roundDone = mvb_poll_next_read == 0;
+    case Awaited::PortData:
+        HandlePortData(a, cameAt);
         break;
-    }
-    case Awaited::ReadBack: {
-        unsigned char status = 0;
-        unsigned short held[mue_pd_full_port_size_max / 2] = {};
-        unsigned short freshness = 0;
-        mue_pd_full_take_port_data(p_bus_ctrl, 0, mue_pd_full_port_size_max, &status, held, &freshness);
-        if (std::memcmp(held, poll.put, sizeof held) == 0) {
-            poll.readBackMisses = 0;
-        } else if (poll.readBackMisses++ == 0) {
-            // Not what was put: a reply out of step, or a put the device did
-            // not take as sent. Once a proof has shown the stream in step,
-            // port 301 is put again at once.
-            OutOfStep();
-        }
-        // Unlike the put again, right after a proof: the device does not keep
-        // what it is given, and the seal tells whether it lost its
-        // configuration; the poll reads on.
+    case Awaited::ReadBack:
+        HandleReadBack(a);
         break;
-    }
-    case Awaited::Seal: {
-        if (!SealInStep(a)) {
-            OutOfStep();  // out of step, not a lost configuration
-            break;
-        }
-        const unsigned short config = static_cast<unsigned short>(a.bytes[0] << 8 | a.bytes[1]);
-        if (config == mvb_port_config_word({mvb_source_port, nullptr, sizeof DDU_301})) {
-            Commit();
-            InStepAgain();
-        } else if (++poll.mismatches >= kMismatchesBeforeConfiguring) {
-            Say("MVB device lost its configuration: configured again");
-            EnterConfiguring();
-        } else {
-            poll.stagedCount = 0;  // read from a device without its configuration
-        }
+    case Awaited::Seal:
+        HandleSeal(a);
         break;
-    }
     case Awaited::Proof:
-        if (cch_quiet(bus_id, kQuietLookUs)) {
-            poll.link = MvbLink::InStep;  // the put of port 301 goes out next
-            poll.putDone = false;
-        } else {
-            OutOfStep();
-        }
+        HandleProof();
         break;
     case Awaited::DeviceCheck:
         mue_sv_take_device_config(p_bus_ctrl, &sv_device_config_get);
         poll.step = mue_app_judge_check() == mue_status_ok ? Step::Reset : Step::OwnConfig;
         poll.cursor = 0;
+        break;
+    case Awaited::PortConfig:
+        HandleJobReadBack(Word(a.bytes) == a.expect);
+        break;
+    case Awaited::OwnConfig:
+        HandleJobReadBack(mvb_device_config_is_own(Word(a.bytes)));
         break;
     case Awaited::None:
         break;
@@ -588,9 +849,12 @@ void Start()
     if (poll.nonce == 0)
         poll.nonce = 1;
     poll.started = true;
+    poll.sealedCursor = mvb_poll_next_read;
     poll.wasOpen = cch_link_open(bus_id);
     if (!poll.wasOpen)
         LinkDown();
+    else if (mvb_configuration_unproven)
+        EnterConfiguring(kUnprovenAtStart);
     else
         EnterProving(false);
 }

@@ -34,6 +34,9 @@ const int kRxTimeout = 8;
 // link), first briefly, a device answers within microseconds, then longer.
 const long kFirstPauseUs = 20;
 const long kLongestPauseUs = 1000;
+// The next byte of a reply on the device's line comes a byte time after the
+// last one: the first look after a little less than that.
+const long kByteGapPauseUs = cch_line_byte_us * 4 / 5;
 
 // True while a register backend is open: a failed mue_cch_init leaves none,
 // and then no transfer touches a register.
@@ -155,16 +158,16 @@ unsigned cch_take_until(unsigned char bus_id, unsigned count, unsigned char* byt
     if (!ChannelOpen())
         return 0;
     unsigned taken = 0;
-    long pause = kFirstPauseUs;
+    long pause = kByteGapPauseUs;
     while (taken < count) {
         if (cch_reg_stat_ready(bus_id, cch_reg_stat_rxready)) {
             cch_get_data8(bus_id, 1, bytes + taken++);
-            pause = kFirstPauseUs;
+            pause = kByteGapPauseUs;
             continue;
         }
         if (BudgetSpent() || cch_clock_ms() >= untilMs || !reg_wait(cch_reg_stat_rxready, pause))
             break;
-        pause = std::min(2 * pause, kLongestPauseUs);
+        pause = pause == kByteGapPauseUs ? kFirstPauseUs : std::min(2 * pause, kLongestPauseUs);
     }
     return taken;
 }

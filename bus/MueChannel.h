@@ -16,6 +16,9 @@ const unsigned short cch_reg_data = 0x4F8;        // data register: one byte per
 const unsigned short cch_reg_stat = 0x4FD;        // status register, read only
 const unsigned char cch_reg_stat_txready = 0x60;  // device takes bytes: bits 5 and 6
 const unsigned char cch_reg_stat_rxready = 0x01;  // reply bytes waiting: bit 0
+// One byte of the device's line (115200 baud, 10 bits a byte): the bytes of
+// a reply come about this far apart.
+const long cch_line_byte_us = 87;
 
 // Wall-clock second at which the current wait began.
 extern time_t cch_time_start;
@@ -40,7 +43,9 @@ void cch_print_timeout_line();
 // spent (or, without a budget, one time-out). Returns the number taken.
 unsigned cch_take_ready(unsigned char bus_id, unsigned count, unsigned char* bytes, bool wait);
 // The same, waiting for more until the millisecond untilMs of cch_clock_ms
-// or until the budget is spent, whichever comes first.
+// or until the budget is spent, whichever comes first. Having taken a byte
+// (or sent the command) it looks again a little less than a line's byte
+// time later, then at shorter intervals.
 unsigned cch_take_until(unsigned char bus_id, unsigned count, unsigned char* bytes, long long untilMs);
 // A reply byte is waiting (one look at the status register).
 bool cch_byte_waiting(unsigned char bus_id);

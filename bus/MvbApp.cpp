@@ -108,16 +108,47 @@ int mue_app_init_port(unsigned char* bus, unsigned short config)
     return st;
 }
 
+bool mvb_device_config_is_own(unsigned short config)
+{
+    return (config & ~mue_sv_device_config_ba_en) == (mvb_own_device_config & ~mue_sv_device_config_ba_en);
+}
+
+namespace {
+
+// The display's device configuration read back, once the device has passed
+// its check; one that differs is sent once more after the clean-up.
+void ProveOwnConfig()
+{
+    unsigned short config = 0;
+    int st = mue_sv_get_device_config(p_bus_ctrl, &config);
+    if (!st && !mvb_device_config_is_own(config)) {
+        mue_acc_clean_up(p_bus_ctrl);
+        st = mue_app_put_own_config();
+        if (!st) st = mue_sv_get_device_config(p_bus_ctrl, &config);
+    }
+    if (st || !mvb_device_config_is_own(config))
+        mvb_configuration_unproven = true;
+    if (st)
+        mvb_read_back_configuration = false;
+}
+
+}  // namespace
+
 int init_mvb_app()
 {
     bus_id = 0;
     p_bus_ctrl = &bus_id;
-    if (mue_app_init_device(p_bus_ctrl) == mue_status_ok) {
+    mvb_configuration_unproven = false;
+    mvb_read_back_configuration = mue_app_init_device(p_bus_ctrl) == mue_status_ok;
+    if (mvb_read_back_configuration) {
         std::printf("MVB Initialized.....................\r\n");
         std::fflush(stdout);
         MVB_Init_list();
     }
-    return mue_app_put_own_config() ? 1 : 0;
+    const int st = mue_app_put_own_config();
+    if (!st && mvb_read_back_configuration)
+        ProveOwnConfig();
+    return st ? 1 : 0;
 }
 
 int mue_app_put_own_config()

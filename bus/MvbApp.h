@@ -17,6 +17,12 @@ extern int mvb_error;                        // 1 after a failed port read or wr
 extern int mvb_status;                       // status of the last port read or write
 
 const unsigned short mvb_device_address = 153;
+// The display's device configuration: lines A and B, LED, address 153.
+const unsigned short mvb_own_device_config = 0xD099;
+// A device configuration read back as the display's own: a working device
+// answers the bus-administrator enable bit clear, which the display's has
+// clear anyway.
+bool mvb_device_config_is_own(unsigned short config);
 const unsigned short mvb_check_value = 0x3F3F;
 const unsigned short mvb_check_answer = 0x1F3F;
 

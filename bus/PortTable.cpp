@@ -246,6 +246,12 @@ const MvbPort mvb_poll_ports[mvb_poll_read_count] = {
 
 #undef BUFFER
 
+// 300, 1010, 1510, 1715, 1215 in poll order.
+const int mvb_port301_inputs[mvb_port301_input_count] = {0, 2, 33, 105, 106};
+
+bool mvb_configuration_unproven = false;
+bool mvb_read_back_configuration = false;
+
 namespace {
 
 bool TimedOut(int status)
@@ -287,6 +293,30 @@ int mvb_init_table_port(const MvbPort& entry)
     return st;
 }
 
+namespace {
+
+// A table port's configuration read back; one that differs is configured
+// once more after the clean-up (which brings the device's command parser
+// back to a frame start).
+int ProveTablePort(const MvbPort& entry)
+{
+    const unsigned short word = mvb_port_config_word(entry);
+    unsigned short read = 0;
+    int st = mue_pd_full_get_port_config(p_bus_ctrl, entry.port, &read);
+    if (!st && read != word) {
+        mue_acc_clean_up(p_bus_ctrl);
+        st = mvb_init_table_port(entry);
+        if (!st) st = mue_pd_full_get_port_config(p_bus_ctrl, entry.port, &read);
+    }
+    if (st || read != word)
+        mvb_configuration_unproven = true;
+    if (st)
+        mvb_read_back_configuration = false;  // a read-back not answered: no more of them
+    return st;
+}
+
+}  // namespace
+
 void MVB_Init_list()
 {
     // A port the device refuses does not stop the list. A device that times
@@ -295,7 +325,10 @@ void MVB_Init_list()
     // it ends here.
     int timeoutsInARow = 0;
     for (const MvbPort& entry : mvb_config_ports) {
-        timeoutsInARow = TimedOut(mvb_init_table_port(entry)) ? timeoutsInARow + 1 : 0;
+        int st = mvb_init_table_port(entry);
+        if (!st && mvb_read_back_configuration)
+            st = ProveTablePort(entry);
+        timeoutsInARow = TimedOut(st) ? timeoutsInARow + 1 : 0;
         if (timeoutsInARow == 2)
             return;
     }

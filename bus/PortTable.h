@@ -3,6 +3,7 @@
 #ifndef CABDISPLAY_BUS_PORTTABLE_H
 #define CABDISPLAY_BUS_PORTTABLE_H
 
+#include "MueChannel.h"
 #include "PortBuffers.h"
 
 // One entry of the port table: port address, its buffer (null for the
@@ -21,11 +22,30 @@ extern const MvbPort mvb_config_ports[mvb_config_port_count];  // configuration 
 bool mvb_is_table_port(unsigned address);
 extern const MvbPort mvb_poll_ports[mvb_poll_read_count];      // reads of a poll, in order
 
+// The polled ports whose words decide a bit of port 301 (by the decode
+// tick): 300 (the wheel diameters, words 2-7, and with them the send bit),
+// 1010 and 1510 (word 4 bit 8: the fault acknowledgement goes out in bit
+// 7), 1715 and 1215 (word 0 bit 14: inching allowed, bit 0). Each is read
+// in every poll in step, so port 301 follows the vehicle within a poll or
+// two however long the list takes. Indices into mvb_poll_ports, in poll
+// order.
+const int mvb_port301_input_count = 5;
+extern const int mvb_port301_inputs[mvb_port301_input_count];
+
 // Configuration word of a table entry: source bit for 301, size code, address.
 unsigned short mvb_port_config_word(const MvbPort& entry);
 
 // Configures the 120 ports in configuration order (source 301, 119 sinks).
+// Once the device has passed its check, each port's configuration is read
+// back: one that differs (a byte lost on the way) is configured once more
+// after the clean-up, and one that still differs, or whose read-back is not
+// answered, leaves mvb_configuration_unproven set (no more read-backs
+// then), so that the poll configures the device again before it reads.
 void MVB_Init_list();
+extern bool mvb_configuration_unproven;
+// Set by the device set-up: the device passed its check, so its
+// configurations are read back.
+extern bool mvb_read_back_configuration;
 
 // One poll (every 100 ms): the bus side (read_mvb_vars), then the keypad line.
 void FetchMVBData();
@@ -43,29 +63,44 @@ int mvb_init_table_port(const MvbPort& entry);
 // - A reply owed when a poll begins (one that did not come within the last
 //   poll's budget) is taken first, as far as the budget goes, or given up
 //   mvb_reply_give_up_ms after its command: nothing else goes out before.
+// - Every read asks for the device's configuration right behind it (get
+//   device configuration): its reply must end with the display's own
+//   configuration word, whose two bytes differ, so a reply taken a byte
+//   early or late, or one whose device lost its configuration, never
+//   passes; and before each command no byte may be waiting.
 // - In step, a poll puts port 301 first and reads it back at once: the
 //   device's words compared with those put. Then it reads the sinks in
-//   poll order from where the last poll stopped, as far as the budget goes,
-//   and ends with a seal: port 301's configuration word read back and two
-//   fresh port addresses (ones the display does not use, new each time)
-//   configured as 2-byte sinks and read back. The data read since the last
-//   seal reach their buffers only when the seal's reply is exactly where it
-//   belongs, ends with the echo of those addresses, and no byte follows it
-//   within two byte times of the line (mvb_line_byte_us).
-// - Out of step, after anything that can leave the stream so (a reply given
-//   up, bytes nobody asked for, a seal's reply that is not its own or
+//   poll order from where the last poll stopped, as far as the budget goes
+//   (leaving room for the ports of mvb_port301_inputs not read yet in this
+//   poll, which it reads last), and ends with a seal: port 301's
+//   configuration word, the device configuration, and two fresh port
+//   addresses (ones the display does not use, new each time, no byte of
+//   them a command letter) configured as 2-byte sinks, read back. The data
+//   read since the last seal reach their buffers only when the seal's reply
+//   is exactly where it belongs, ends with the echo of those addresses, and
+//   no byte follows it within two byte times of the line
+//   (mvb_line_byte_us), and both configurations are the display's.
+// - Any anomaly (a reply given up, bytes nobody asked for, a read's reply
+//   not ending with the configuration, a seal's reply not its own or
 //   followed by more, port 301 read back unlike the put, a link opened or
-//   opened again), each buffer keeps its last data and nothing is sent but
-//   a proof (after a reply given up, the clean-up's 35 zero bytes first,
-//   which bring the device's command parser back to a frame start): the
-//   same echo of two fresh addresses, every byte dropped until it comes and
-//   none after it. Then port 301 is put and read back again, and the poll
-//   reads. A proof not answered within mvb_reply_give_up_ms is sent anew,
-//   after the clean-up.
-// - A device whose seal, proven in step, says port 301's configuration is
-//   gone (twice, one seal after the other), and every link opened again,
-//   gets the whole start-up configuration, spread over as many polls as it
-//   takes. A seal out of step never counts as a lost configuration.
+//   opened again) throws away every read since the last seal, puts the read
+//   cursor back to the first port they covered, and leaves the stream out
+//   of step: each buffer keeps its last data and nothing is sent but a proof
+//   (after a reply given up, the clean-up's 35 zero bytes first, which bring
+//   the device's command parser back to a frame start): the device
+//   configuration and the echo of two fresh addresses, every byte dropped
+//   until the echo comes and none after it. Then port 301 is put and read
+//   back again, and the poll reads. A proof not answered within
+//   mvb_reply_give_up_ms is sent anew, after the clean-up.
+// - A device configuration read back, in step, unlike the display's (a
+//   command's byte lost turns the next bytes into commands) gets the
+//   display's configuration again at once.
+// - A device whose seals, proven in step one after the other with nothing
+//   out of step between them, say port 301's configuration is gone
+//   (twice), a start-up configuration not read back as sent, and every link
+//   opened again, get the whole start-up configuration, each configuration
+//   read back and sent again until it reads back as sent, spread over as
+//   many polls as it takes; its line comes once that is done.
 // - A device that takes no bytes, and a link that is gone or was never
 //   opened, are left alone and tried again every mvb_poll_retry_seconds.
 // Each change is said in one line.
@@ -75,7 +110,7 @@ const long mvb_poll_budget_ms = 50;
 // port 301 this long, and the poll or two until the give-up comes.
 const long mvb_reply_give_up_ms = 300;
 // One byte of the device's line (115200 baud, 10 bits a byte).
-const long mvb_line_byte_us = 87;
+const long mvb_line_byte_us = cch_line_byte_us;
 extern int mvb_poll_next_read;  // the read (index into mvb_poll_ports) the poll goes on with
 
 // Where the bus link stands, as the poll sees it.

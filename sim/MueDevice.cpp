@@ -90,6 +90,9 @@ void MueDevice::Reset()
     commands_ = 0;
     portReads_ = 0;
     garbageState_ = 0x2545F491u;
+    mixState_ = 0;
+    mixed_ = MixCounts();
+    lastPutLostUs_ = -1;
 }
 
 unsigned char MueDevice::ReadStatus() const
@@ -106,7 +109,11 @@ void MueDevice::WriteData(unsigned char byte)
 {
     if (faults.neverTakesBytes)
         return;
+    if (faults.mixPermille && commandLength_ == 0)
+        MixCommand(byte);
     if (faults.loseOnce && LoseThisByte(byte)) {
+        if ((commandLength_ == 0 ? byte : command_[0]) == 'P')
+            lastPutLostUs_ = NowUs();
         faults.loseOnce = false;
         if (!faults.OnceArmed())
             faults.oncePort = -1;
@@ -154,6 +161,80 @@ bool MueDevice::LoseThisByte(unsigned char byte) const
         return false;
     const unsigned low = at == 2 ? byte : command_[2];
     return ((command_[1] << 8 | low) & kConfigAddressMask) == static_cast<unsigned>(faults.oncePort);
+}
+
+// The random mix: draws whether the command this letter begins gets a
+// fault, and which (a command without a reply can only lose a byte).
+void MueDevice::MixCommand(unsigned char letter)
+{
+    const std::size_t length = CommandLength(letter);
+    if (length == 0 || faults.OnceArmed() || MixDraw(1000) >= faults.mixPermille)
+        return;
+    const unsigned replyLength = static_cast<unsigned>(ReplyLength(letter));
+    enum { Lose, Drop, Change, StrayAfter, StrayBefore, Trailing, Twice, Double, Kinds };
+    const unsigned kind = replyLength ? MixDraw(Kinds) : static_cast<unsigned>(Lose);
+    faults.oncePort = -1;
+    switch (kind) {
+    case Lose:
+        faults.loseOnce = true;
+        faults.loseAt = MixDraw(static_cast<unsigned>(length));
+        ++mixed_.commandByteLost;
+        if (letter == 'P')
+            ++mixed_.putByteLost;
+        break;
+    case Drop:
+        faults.dropOnce = true;
+        faults.dropAt = MixDraw(replyLength);
+        ++mixed_.replyByteLost;
+        break;
+    case Change:
+        faults.changeOnce = true;
+        faults.changeAt = MixDraw(replyLength);
+        ++mixed_.replyByteChanged;
+        break;
+    case StrayAfter:
+        faults.strayOnce = true;
+        ++mixed_.strayAfter;
+        break;
+    case StrayBefore:
+        faults.strayBefore.assign(1, kStrayByte);
+        ++mixed_.strayBefore;
+        break;
+    case Trailing:
+        faults.trailOnceMs = 10;
+        faults.trailOnceBytes = 1;
+        ++mixed_.trailing;
+        break;
+    case Twice:
+        faults.twiceOnce = true;
+        ++mixed_.twice;
+        break;
+    default:
+        faults.doubleOnce = true;
+        faults.doubleAfter = 1 + MixDraw(3);
+        ++mixed_.doubled;
+        break;
+    }
+}
+
+// xorshift from the mix's seed: 0 .. range-1.
+unsigned MueDevice::MixDraw(unsigned range)
+{
+    if (mixState_ == 0)
+        mixState_ = (faults.mixSeed * 2654435761u) | 1u;
+    mixState_ ^= mixState_ << 13;
+    mixState_ ^= mixState_ >> 17;
+    mixState_ ^= mixState_ << 5;
+    return range ? mixState_ % range : 0;
+}
+
+void MueDevice::EraseReplyByte(std::size_t at)
+{
+    reply_.erase(reply_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (slow_) {
+        replyReadyAt_.erase(replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(at));
+        replyGapUs_.erase(replyGapUs_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 }
 
 void MueDevice::DropReplies()
@@ -252,6 +333,20 @@ unsigned char MueDevice::PortStatus(unsigned port) const
 
 void MueDevice::Execute()
 {
+    if (faults.restartOnce) {  // the command being carried out is kept
+        unsigned char command[kMaxFrame];
+        const std::size_t length = commandLength_;
+        std::copy(command_, command_ + length, command);
+        ForgetConfiguration();
+        std::copy(command, command + length, command_);
+        commandLength_ = length;
+        faults.restartOnce = false;
+        faults.forgetOnReopen = true;
+    }
+    if (faults.newDeviceConfig >= 0) {
+        deviceConfig_ = static_cast<unsigned short>(faults.newDeviceConfig);
+        faults.newDeviceConfig = -1;
+    }
     ++commands_;
     if (record_)
         frames_.push_back(Frame(command_, command_ + commandLength_));
@@ -276,7 +371,16 @@ void MueDevice::Execute()
         Slow();
         Trail(before, reply_.size(), faults.trailMs, faults.trailBytes);
     }
+    // The double fault's lost byte is owed by a reply after the one it
+    // struck, whatever its command.
+    const bool lostByteOwed = faults.dropLaterIn > 0;
     ApplyOnceFaults(before);
+    if (lostByteOwed && reply_.size() > before && --faults.dropLaterIn == 0) {
+        Slow();
+        EraseReplyByte(reply_.size() - 1);
+        if (!faults.OnceArmed())
+            faults.oncePort = -1;
+    }
 }
 
 // Marks the ready times of a slow device on every reply byte waiting.
@@ -320,6 +424,11 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
     const auto at = [this](std::size_t i) { return replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(i); };
     const std::size_t start = before;  // the stray bytes ahead of it come with it
     std::size_t end = reply_.size();
+    if (faults.doubleOnce) {
+        faults.strayBefore.assign(1, kStrayByte);
+        faults.dropLaterIn = faults.doubleAfter ? faults.doubleAfter : 1;
+        faults.doubleOnce = false;
+    }
     if (!faults.strayBefore.empty() || faults.strayBeforeEcho) {
         const std::vector<unsigned char> stray =
             faults.strayBeforeEcho ? std::vector<unsigned char>(lastConfigReply_, lastConfigReply_ + 2)
@@ -363,6 +472,15 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
         replyReadyAt_.push_back(last);
         replyGapUs_.push_back(0);
         faults.strayOnce = false;
+    }
+    // The reply's own bytes: before .. before + count.
+    if (faults.changeOnce) {
+        reply_[before + std::min<std::size_t>(faults.changeAt, count - 1)] ^= 0xFF;
+        faults.changeOnce = false;
+    }
+    if (faults.dropOnce) {
+        EraseReplyByte(before + std::min<std::size_t>(faults.dropAt, count - 1));
+        faults.dropOnce = false;
     }
     if (!faults.OnceArmed())
         faults.oncePort = -1;

@@ -91,6 +91,19 @@ public:
         // like the answer to a proof).
         std::vector<unsigned char> strayBefore;
         bool strayBeforeEcho = false;
+        // Once, on the next reply: its byte dropAt (past its end: its last)
+        // is lost on the line; its byte changeAt (past its end: its last)
+        // comes with every bit inverted.
+        bool dropOnce = false;
+        unsigned dropAt = kMaxFrame;
+        bool changeOnce = false;
+        unsigned changeAt = kMaxFrame;
+        // Once, two faults that cancel out: one byte nobody asked for
+        // (kStrayByte) right ahead of the next reply, and the last byte of
+        // the doubleAfter-th reply after it lost (counted over every reply).
+        bool doubleOnce = false;
+        unsigned doubleAfter = 1;
+        unsigned dropLaterIn = 0;  // replies until that lost byte (0: none owed)
         // Once, on the next command: its byte loseAt (0 the letter; past its
         // end: its last byte) never reaches the device, which takes the next
         // byte written in its place.
@@ -106,19 +119,52 @@ public:
         bool ReplyFaultArmed() const
         {
             return lateOnceMs || splitOnceMs || trailOnceMs || strayOnce || cutOnce || twiceOnce ||
-                   !strayBefore.empty() || strayBeforeEcho;
+                   !strayBefore.empty() || strayBeforeEcho || dropOnce || changeOnce || doubleOnce;
         }
-        // One of the once faults is armed.
-        bool OnceArmed() const { return ReplyFaultArmed() || loseOnce; }
+        // One of the once faults is armed (or the double fault's lost byte
+        // is still owed).
+        bool OnceArmed() const
+        {
+            return ReplyFaultArmed() || loseOnce || dropLaterIn > 0 || restartOnce || newDeviceConfig >= 0;
+        }
+        // A random mix of the line's faults: each command, with this chance
+        // in a thousand (0: none), gets one of them, drawn at random: a byte
+        // of it lost on its way; one of its reply lost, changed, followed or
+        // preceded by a stray byte, or trailing 10 ms; the reply sent twice;
+        // the double fault. mixSeed starts the draws (the same run for the
+        // same seed).
+        unsigned mixPermille = 0;
+        unsigned mixSeed = 1;
         // A new link finds the device as at power-on (ForgetConfiguration);
         // meanwhile a port not configured answers nothing of the bus.
         bool forgetOnReopen = false;
+        // Once, before the next command is carried out: the device restarts
+        // behind the link (ForgetConfiguration, and forgetOnReopen from then
+        // on); or its device configuration becomes newDeviceConfig (0-0xFFFF;
+        // -1: none), as a command's lost byte may make it.
+        bool restartOnce = false;
+        long newDeviceConfig = -1;
     };
 
     // The byte that a stray-byte fault sends: neither 0x00 nor 0xFF.
     static constexpr unsigned char kStrayByte = 0xA5;
 
     typedef std::vector<unsigned char> Frame;
+    // What the random mix has struck so far, by kind.
+    struct MixCounts {
+        unsigned long commandByteLost = 0, putByteLost = 0, replyByteLost = 0, replyByteChanged = 0,
+                      strayAfter = 0, strayBefore = 0, trailing = 0, twice = 0, doubled = 0;
+        unsigned long Total() const
+        {
+            return commandByteLost + replyByteLost + replyByteChanged + strayAfter + strayBefore + trailing + twice +
+                   doubled;
+        }
+    };
+    const MixCounts& Mixed() const { return mixed_; }
+    // The device clock (microseconds) at which the mix last lost a byte of
+    // a put-port-data command; -1: never.
+    long long LastPutByteLostUs() const { return lastPutLostUs_; }
+
     // Called for every word of a port's data memory that a put-port-data
     // command changes (port, word index, old value, new value).
     typedef std::function<void(unsigned, unsigned, unsigned short, unsigned short)> WordChange;
@@ -193,6 +239,9 @@ private:
     void Slow();
     void ApplyOnceFaults(std::size_t before);
     void Trail(std::size_t from, std::size_t end, unsigned ms, unsigned bytes);
+    void EraseReplyByte(std::size_t at);
+    void MixCommand(unsigned char letter);
+    unsigned MixDraw(unsigned range);
     bool OnceStrikes() const;
     bool LoseThisByte(unsigned char byte) const;
     // When the first byte waiting becomes readable: its own time, and its
@@ -252,6 +301,9 @@ private:
     unsigned long commands_ = 0;
     unsigned long portReads_ = 0;
     unsigned garbageState_ = 0x2545F491u;
+    unsigned mixState_ = 0;  // 0: not started (seeded from faults.mixSeed)
+    MixCounts mixed_;
+    long long lastPutLostUs_ = -1;
     WordChange observer_;
 };
 

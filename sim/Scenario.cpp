@@ -13,8 +13,10 @@ namespace mvbsim {
 const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-unchanged, no-card, garbage, "
                            "forget-on-reopen, trailing:<ms 1-600000>[:<bytes 1-34>], stray, close-mid-reply, "
                            "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
-                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>] (the last eight with "
-                           "@[G|I|P]<port 0-4095> or without)";
+                           "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>], drop[:<byte 0-34>], "
+                           "change[:<byte 0-34>], double[:<replies 1-99>] (the last eleven with "
+                           "@[G|I|P]<port 0-4095> or without), mix:<per mille 1-1000>[:<seed>], restart, "
+                           "device-config:<0-0xFFFF>";
 
 namespace {
 
@@ -161,8 +163,11 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
         if (!Number(spec, mue_sim::MueDevice::kPortCount - 1, port))
             return false;
     }
+    if (letter == 'P' && kind != "lose")
+        return false;  // a put has no reply to strike
     const bool timed = kind == "late" || kind == "split" || kind == "trail";
-    if (timed != !value.empty() && kind != "stray-before" && kind != "lose")
+    const bool counted = kind == "lose" || kind == "drop" || kind == "change" || kind == "double";
+    if (timed != !value.empty() && kind != "stray-before" && !counted)
         return false;
     unsigned trailBytes = 2;
     if (kind == "trail" && !Trailing(value, ms, trailBytes))
@@ -190,6 +195,18 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
             return false;
         faults.loseOnce = true;
         faults.loseAt = static_cast<unsigned>(byte);
+    } else if (kind == "drop" || kind == "change") {
+        unsigned long byte = mue_sim::MueDevice::kMaxFrame;
+        if (!value.empty() && !Number(value, mue_sim::MueDevice::kMaxFrame - 1, byte))
+            return false;
+        (kind == "drop" ? faults.dropOnce : faults.changeOnce) = true;
+        (kind == "drop" ? faults.dropAt : faults.changeAt) = static_cast<unsigned>(byte);
+    } else if (kind == "double") {
+        unsigned long replies = 1;
+        if (!value.empty() && (!Number(value, 99, replies) || replies == 0))
+            return false;
+        faults.doubleOnce = true;
+        faults.doubleAfter = static_cast<unsigned>(replies);
     } else return false;
     faults.oncePort = at == std::string::npos ? -1 : static_cast<int>(port);
     faults.onceLetter = letter;
@@ -248,6 +265,23 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     else if (name == "no-card") faults.noCard = true;
     else if (name == "garbage") faults.garbage = true;
     else if (name == "forget-on-reopen") faults.forgetOnReopen = true;
+    else if (name == "restart") faults.restartOnce = true;
+    else if (name.compare(0, 14, "device-config:") == 0) {
+        unsigned long config = 0;
+        if (!Number(name.substr(14), 0xFFFF, config))
+            return false;
+        faults.newDeviceConfig = static_cast<long>(config);
+    }
+    else if (name.compare(0, 4, "mix:") == 0) {
+        const std::string value = name.substr(4);
+        const std::string::size_type colon = value.find(':');
+        unsigned long permille = 0, seed = 1;
+        if (!Number(value.substr(0, colon), 1000, permille) || permille == 0 ||
+            (colon != std::string::npos && !Number(value.substr(colon + 1), 0xFFFFFFFFul, seed)))
+            return false;
+        faults.mixPermille = static_cast<unsigned>(permille);
+        faults.mixSeed = static_cast<unsigned>(seed);
+    }
     else if (name.compare(0, 9, "trailing:") == 0) {
         unsigned long ms = 0;
         unsigned bytes = 2;

@@ -8,8 +8,11 @@
 //                                     close-mid-reply, twice, late:<MS>,
 //                                     split:<MS>, trail:<MS>[:<N>],
 //                                     stray-before:<hex bytes>|echo,
-//                                     lose[:<byte>] (the last eight with
-//                                     @[G|I|P]<port> or without)
+//                                     lose[:<byte>], drop[:<byte>],
+//                                     change[:<byte>], double[:<replies>]
+//                                     (the last eleven with @[G|I|P]<port>
+//                                     or without), mix:<per mille>[:<seed>],
+//                                     restart, device-config:<word>
 //   <ms> delay <MS>                   each reply from then on MS milliseconds
 //                                     after its command (0: at once)
 //   <ms> late <MS> [<port>]           the next reply MS milliseconds late, the
@@ -32,7 +35,15 @@
 // every reply); "stray-before:C12D": those bytes nobody asked
 // for right ahead of it ("echo": the last reply to a get-port-config, which
 // looks like a proof's); "lose:N": byte N of the next command (0: its
-// letter; without N its last) never reaches the device. With @PORT the next
+// letter; without N its last) never reaches the device; "drop:N": byte N
+// of the next reply is lost on the line, "change:N": it comes with its
+// bits inverted (without N: its last); "double:K": one stray byte ahead of
+// the next reply and the last byte of the K-th reply after it lost (1
+// unless given). "mix:P:S": each command, with a chance of P in a
+// thousand, gets one of the line's faults at random (seed S). "restart":
+// before the next command the device forgets its configuration as at
+// power-on (and answers nothing of the bus on a port not configured);
+// "device-config:W": its device configuration becomes W. With @PORT the next
 // get-port-data of that port, @IPORT its get-port-config, @PPORT its
 // put-port-data. "forget-on-reopen": each new link finds the device
 // as at power-on (ports, data memory and configuration forgotten, the

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -59,8 +60,15 @@ const char kUsage[] =
     "                      stray, close-mid-reply, twice (sent twice), late:MS, split:MS,\n"
     "                      trail:MS[:N] (its last N bytes MS later), stray-before:HEX|echo\n"
     "                      (those bytes, or the last get-port-config reply, ahead of it);\n"
+    "                      drop[:N] (its byte N, or its last, lost), change[:N] (that\n"
+    "                      byte's bits inverted), double[:K] (a stray byte ahead of it,\n"
+    "                      the last byte of the K-th reply after it lost);\n"
     "                      once, on the next command (@PPORT: its put-port-data):\n"
-    "                      lose[:N] (its byte N, or its last, never arrives)\n"
+    "                      lose[:N] (its byte N, or its last, never arrives);\n"
+    "                      mix:P[:SEED] (each command, with a chance of P in a thousand,\n"
+    "                      one of the line's faults at random); restart (the device\n"
+    "                      forgets its configuration), device-config:W (its device\n"
+    "                      configuration becomes W), before the next command\n"
     "  --close-after N     close the link once, when N commands have been carried out\n"
     "  --reply-delay MS    a slow device: each reply is sent MS milliseconds after its command\n"
     "                      (a scenario's \"delay\" line changes it)\n"
@@ -503,6 +511,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mvbsim: cannot write the log or frames file\n");
         return 1;
     }
+    // A paced line's bytes leave a few tens of microseconds apart: the
+    // waits end when they are due, not up to the kernel's usual 50 us later.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop;
     std::memset(&stop, 0, sizeof stop);

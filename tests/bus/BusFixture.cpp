@@ -40,6 +40,8 @@ void BusTest::SetUp()
     bus_id = 0;
     p_bus_ctrl = &bus_id;
     mvb_poll_reset();
+    mvb_read_back_configuration = false;
+    mvb_configuration_unproven = false;
     // Every port buffer as at the program's start: the source port's data
     // go out at start-up as they stand.
     for (const MvbPort& entry : mvb_config_ports)

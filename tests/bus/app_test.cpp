@@ -3,6 +3,7 @@
 #include "BusFixture.h"
 #include "MueCommands.h"
 #include "PortTable.h"
+#include "Scenario.h"
 
 #include <cstdlib>
 
@@ -113,20 +114,110 @@ TEST_F(AppTest, BusNotNamedEndsTheProgramWithStatusTwo)
     ::setenv("CABDISPLAY_MVB", "model", 1);
 }
 
+// The check, the reset, each port configured, its data cleared and its
+// configuration read back; the device configuration put and read back.
 TEST_F(AppTest, StartUpWithAWorkingDevice)
 {
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, init_mvb_app());
     EXPECT_EQ("MVB Initialized.....................\r\n", testing::internal::GetCapturedStdout());
     const std::vector<Bytes> frames = TakeFrames();
-    ASSERT_EQ(3u + 4096 + 2 * 120 + 1, frames.size());
+    ASSERT_EQ(3u + 4096 + 3 * 120 + 2, frames.size());
     EXPECT_EQ(Join(CheckFrames(), ResetFrames()), std::vector<Bytes>(frames.begin(), frames.begin() + 3 + 4096));
     EXPECT_EQ(Word('H', 0x3000 | 1010), frames[3 + 4096]);  // the port list follows the reset
-    EXPECT_EQ(Word('C', 0xD099), frames.back());
+    EXPECT_EQ('P', frames[3 + 4096 + 1][0]);
+    EXPECT_EQ(Word('I', 1010), frames[3 + 4096 + 2]) << "its configuration read back";
+    EXPECT_EQ(Word('I', 270), frames[frames.size() - 3]);
+    EXPECT_EQ(Word('C', 0xD099), frames[frames.size() - 2]);
+    EXPECT_EQ(Bytes({'S'}), frames.back()) << "the device configuration read back";
     EXPECT_EQ(0xD099, usdc);
     EXPECT_EQ(0xD099, sv_device_config);
     EXPECT_EQ(0xD099, Device().DeviceConfig());
     EXPECT_EQ(0xC12D, Device().PortConfig(301));
+    EXPECT_FALSE(mvb_configuration_unproven);
+}
+
+// The in-process device behind registers that arm a fault of the model
+// once it has carried out a number of commands.
+struct ArmAfter {
+    static unsigned long commands;
+    static const char* fault;
+    static void Install(unsigned long after, const char* name)
+    {
+        commands = after;
+        fault = name;
+        reg_install_hooks(&In, &Out, &ClockedWait::Wait);
+        ASSERT_EQ(0, mue_cch_init(0));
+    }
+    static unsigned char In(unsigned short port)
+    {
+        mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+        return port == cch_reg_stat ? device.ReadStatus() : device.ReadData();
+    }
+    static void Out(unsigned char value, unsigned short port)
+    {
+        mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+        if (fault && device.CommandCount() >= commands) {
+            EXPECT_TRUE(mvbsim::ApplyFault(fault, device.faults));
+            fault = nullptr;
+        }
+        if (port == cch_reg_data)
+            device.WriteData(value);
+    }
+};
+unsigned long ArmAfter::commands = 0;
+const char* ArmAfter::fault = nullptr;
+
+// A byte lost on its way during the start-up: the last byte of the first
+// port's configuration (the letter of its data put takes its place), and
+// the last byte of the display's device configuration (the letter of its
+// read-back takes its place: the device configured for address 0x53, the
+// read-back never answered). The first is mended at once, the port
+// configured again after the clean-up; the second leaves the configuration
+// unproven, and the poll configures the device again before it reads,
+// said in one line once done.
+TEST_F(AppTest, AByteLostDuringTheStartUpIsCaughtAndMended)
+{
+    const struct {
+        const char* name;
+        unsigned long after;
+        bool unproven;
+    } cases[] = {
+        {"the first port's configuration", 3 + 4096, false},
+        {"the device configuration", 3 + 4096 + 3 * 120, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device().Reset();
+        mvb_poll_reset();
+        JumpClock::Use();
+        ArmAfter::Install(c.after, "lose");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(0, init_mvb_app());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.unproven, mvb_configuration_unproven);
+        EXPECT_EQ(c.unproven, said.find("TIMEOUT") != std::string::npos) << said;
+        EXPECT_EQ(0x33F2, Device().PortConfig(1010));
+        if (!c.unproven) {
+            EXPECT_EQ(0xD099, Device().DeviceConfig());
+            continue;
+        }
+        EXPECT_EQ(0xD053, Device().DeviceConfig()) << "the read-back's letter took the lost byte's place";
+        ModelClock::Use();
+        std::string lines;
+        for (int poll = 0; poll < 20 && mvb_poll_link() != MvbLink::InStep; ++poll) {
+            testing::internal::CaptureStdout();
+            read_mvb_vars();
+            lines += testing::internal::GetCapturedStdout();
+            ModelClock::nowUs += 100000;
+        }
+        EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
+        EXPECT_EQ(0xD099, Device().DeviceConfig());
+        EXPECT_FALSE(mvb_configuration_unproven);
+        EXPECT_EQ("MVB Initialized.....................\r\n"
+                  "MVB device configuration not read back as sent at start: configured again\n",
+                  lines);
+    }
 }
 
 TEST_F(AppTest, FailedStartUpSkipsThePortListButStillConfiguresTheDevice)

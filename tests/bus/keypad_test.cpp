@@ -67,11 +67,14 @@ TEST_F(KeypadTest, StartUpConfiguresLineDeviceAndPortsTwice)
     ASSERT_EQ(0, Cmain());
     EXPECT_EQ("MVB Initialized.....................\r\n", testing::internal::GetCapturedStdout());
     const std::vector<Bytes> frames = TakeFrames();
-    ASSERT_EQ(3u + 4096 + 240 + 1 + 240, frames.size());
-    const std::size_t firstList = 3 + 4096, deviceConfig = firstList + 240;
+    // Each port configured, cleared and read back; the device configuration
+    // put and read back.
+    ASSERT_EQ(3u + 4096 + 360 + 2 + 360, frames.size());
+    const std::size_t firstList = 3 + 4096, deviceConfig = firstList + 360;
     EXPECT_EQ(Bytes({'C', 0xD0, 0x99}), frames[deviceConfig]);
+    EXPECT_EQ(Bytes({'S'}), frames[deviceConfig + 1]);
     EXPECT_EQ(std::vector<Bytes>(frames.begin() + firstList, frames.begin() + deviceConfig),
-              std::vector<Bytes>(frames.begin() + deviceConfig + 1, frames.end()));
+              std::vector<Bytes>(frames.begin() + deviceConfig + 2, frames.end()));
 
     termios line;
     ASSERT_EQ(0, ::tcgetattr(fd, &line));

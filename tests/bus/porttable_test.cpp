@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -310,11 +311,18 @@ struct PollFrames {
     std::vector<unsigned short> reads;  // ports of the get-port-data commands of sinks, in order
     int readBacks = 0;                  // port 301's data read back
     int checks = 0;                     // configuration of port 301 read back
+    int configReads = 0;                // the device configuration read
+    bool everyReadTailed = true;        // each get-port-data right followed by a read of the device configuration
     std::vector<unsigned short> proofPorts;  // the fresh addresses of the proofs and seals
     explicit PollFrames(const std::vector<Bytes>& frames) : all(frames)
     {
-        for (const Bytes& f : frames) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const Bytes& f = frames[i];
             const unsigned short field = f.size() >= 3 ? static_cast<unsigned short>(f[1] << 8 | f[2]) : 0;
+            if (f[0] == 'G' && (i + 1 == frames.size() || frames[i + 1] != Bytes({'S'})))
+                everyReadTailed = false;
+            if (f[0] == 'S')
+                ++configReads;
             if (f[0] == 'G' && field == 301)
                 ++readBacks;
             else if (f[0] == 'G')
@@ -342,6 +350,9 @@ void ExpectEcho(const PollFrames& frames, std::size_t at, const char* what)
     for (unsigned short port : {first, second}) {
         EXPECT_NE(0, port) << what;
         EXPECT_FALSE(mvb_is_table_port(port)) << what << ": " << port;
+        for (unsigned byte : {static_cast<unsigned>(port >> 8), static_cast<unsigned>(port & 0xFF)})
+            EXPECT_EQ(0u, mue_sim::CommandLength(static_cast<unsigned char>(byte)))
+                << what << ": port " << port << " has a command letter in a byte";
     }
 }
 
@@ -356,6 +367,7 @@ protected:
         word15LikeTheCheck = false;
         PortTableTest::SetUp();
         MVB_Init_list();
+        mue_app_put_own_config();  // the device configured as at start
         PublishAll();
         ClearBuffers(kStart);
         Device().ClearFrames();
@@ -382,19 +394,26 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     Bytes write = {'P', 0x01, 0x2D, 0xA1, 0xB2};
     write.resize(33, 0);
     write.insert(write.end(), {0x01, 0x02});
-    const std::size_t total = 4 + 2 + mvb_poll_read_count + 5;
+    // Every read (port 301's read-back and the list's 107) with the device
+    // configuration read right behind it.
+    const std::size_t total = 5 + 1 + 2 * (1 + mvb_poll_read_count) + 6;
     ASSERT_EQ(total, first.all.size());
-    // The proof: two port addresses the display does not use, each
-    // configured as a 2-byte sink and read back; then port 301 put and read
-    // back, the list, and the seal: port 301's configuration read back and
-    // two fresh addresses more.
-    ExpectEcho(first, 0, "the proof");
-    EXPECT_EQ(write, first.all[4]) << "port 301 once the stream is proven";
-    EXPECT_EQ(Command('G', 301), first.all[5]) << "port 301 read back at once";
+    // The proof: the device configuration, and two port addresses the
+    // display does not use, each configured as a 2-byte sink and read back;
+    // then port 301 put and read back, the list, and the seal: port 301's
+    // configuration and the device configuration read back, and two fresh
+    // addresses more.
+    EXPECT_EQ(Bytes({'S'}), first.all[0]) << "the proof reads the device configuration";
+    ExpectEcho(first, 1, "the proof");
+    EXPECT_EQ(write, first.all[5]) << "port 301 once the stream is proven";
+    EXPECT_EQ(Command('G', 301), first.all[6]) << "port 301 read back at once";
+    EXPECT_TRUE(first.everyReadTailed);
+    EXPECT_EQ(1 + mvb_poll_read_count + 2, first.configReads) << "the reads', the proof's and the seal's";
     ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
     for (int i = 0; i < mvb_poll_read_count; ++i)
         EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
-    EXPECT_EQ(Command('I', 301), first.all[total - 5]) << "the reads end with a seal";
+    EXPECT_EQ(Command('I', 301), first.all[total - 6]) << "the reads end with a seal";
+    EXPECT_EQ(Bytes({'S'}), first.all[total - 5]) << "the seal reads the device configuration";
     ExpectEcho(first, total - 4, "the seal");
     ASSERT_EQ(4u, first.proofPorts.size());
     EXPECT_NE(first.proofPorts[0], first.proofPorts[2]) << "each echo of addresses of its own";
@@ -412,7 +431,8 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     // In step: no proof; port 301 first, read back, the list, the seal.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
-    ASSERT_EQ(total - 4, second.all.size());
+    ASSERT_EQ(total - 5, second.all.size());
+    EXPECT_TRUE(second.everyReadTailed);
     EXPECT_EQ(write, second.all[0]);
     EXPECT_EQ(1, second.readBacks);
     EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
@@ -642,14 +662,17 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 }
 
 // A device that answers every command late, on a clock that moves only as
-// it carries out commands: each poll lasts its budget and at most a seal
-// more, takes the reply still owed first, proves the stream in the first
-// poll, then puts port 301 before anything else (unless the poll before
-// it could only put it, and read nothing after it), and goes on where the
-// last one stopped; every port is read within a few polls.
+// it carries out commands (a read and the device configuration behind it:
+// two): each poll lasts its budget and at most a read and a seal more,
+// takes the reply still owed first, proves the stream in the first poll,
+// then puts port 301 before anything else (unless the poll before it could
+// only put it, and read nothing after it: with 20 ms a command, the put and
+// its read-back fill a poll, every other poll), and goes on where the last
+// one stopped; every port is read within a few polls.
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
-    const struct { long long costMs; int mostPolls; } cases[] = {{0, 1}, {1, 4}, {5, 16}, {20, 110}};
+    const struct { long long costMs; int mostPolls, mostWithoutPut; } cases[] = {
+        {0, 1, 0}, {1, 5, 1}, {5, 30, 1}, {20, 115, 60}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
@@ -662,9 +685,11 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
             keypad_.Press({0x31});
             EXPECT_EQ("", Poll()) << c.costMs;
             ++polls;
-            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6 * c.costMs) << c.costMs;
+            // The budget, and the read and the seal under way then (two
+            // commands and six).
+            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 8 * c.costMs) << c.costMs;
             const PollFrames frames(TakeFrames());
-            const std::size_t proof = polls == 1 ? 4 : 0;
+            const std::size_t proof = polls == 1 ? 5 : 0;
             ASSERT_LT(proof, frames.all.size());
             if (readAfterPut) {
                 EXPECT_EQ('P', frames.all[proof][0]) << c.costMs << ": port 301 first, after the proof";
@@ -685,7 +710,7 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
         }
         EXPECT_TRUE(AllHold(&Pattern)) << c.costMs;
         EXPECT_LE(polls, c.mostPolls) << c.costMs;
-        EXPECT_LE(withoutPut, 1) << c.costMs;
+        EXPECT_LE(withoutPut, c.mostWithoutPut) << c.costMs;
         std::printf("each command %lld ms late: every port read in %d polls, %d of them without port 301\n",
                     c.costMs, polls, withoutPut);
     }
@@ -695,7 +720,9 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 // caller for its budget at most (and the few commands under way then)
 // whatever the delay. A reply later than the budget but within the give-up
 // time is taken by a later poll, in step, with no line; one later than that
-// is given up, and no buffer ever takes another port's data.
+// is given up, and no buffer ever takes another port's data. Each reply
+// 10 ms late: two reads of the list a poll and one of port 301's ports,
+// every port read within 8 s.
 TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
 {
     ModelClock::Use();
@@ -709,7 +736,7 @@ TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
         const long long begun = ModelClock::Ms();
         long long longest = 0;
         std::string lines;
-        while (!AllHold(&PatternB) && ModelClock::Ms() - begun < 5000) {
+        while (!AllHold(&PatternB) && ModelClock::Ms() - begun < 8000) {
             const long long start = ModelClock::Us();
             lines += Poll();
             longest = std::max(longest, ModelClock::Us() - start);
@@ -722,7 +749,7 @@ TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
         } else {
             EXPECT_EQ("", lines) << c.delayMs;
             // Each reply 250 ms late: the next port and the seal after it
-            // within 5 s.
+            // within 8 s.
             EXPECT_EQ(PatternB(next.port, 0), next.buffer[0]) << c.delayMs;
         }
         if (c.delayMs < mvb_poll_budget_ms) {
@@ -760,7 +787,7 @@ TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
         const long long start = CommandClock::Now();
         lines += Poll();
         ++polls;
-        EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 6);
+        EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 8);
         ASSERT_EQ("", ForeignWord());
     }
     EXPECT_TRUE(AllHold(&PatternB));
@@ -811,17 +838,22 @@ TEST_F(PollTest, DeviceSlowToTakeBytesIsConfiguredOverManyPolls)
 }
 
 // The seal's last reply sent twice: armed as the driver writes the last
-// byte of the seal's second fresh address read.
+// byte of the seal's second fresh address read. Whether any buffer held
+// the words published since (PatternB) when the next command began.
 struct SealSentTwice {
     static Bytes command;
     static std::size_t length;
     static int echoes;  // fresh addresses read back since port 301's configuration
-    static bool on;
+    static bool on, armed, takenBeforeNext;
+    static std::vector<Bytes> afterSeal;  // the commands after that seal
     static void Out(unsigned char value, unsigned short port)
     {
         if (port == cch_reg_data) {
-            if (command.empty())
+            if (command.empty()) {
                 length = mue_sim::CommandLength(value);
+                if (length > 0 && armed && afterSeal.empty())
+                    takenBeforeNext = AnyHolds(&PatternB);
+            }
             if (length > 0)
                 command.push_back(value);
             if (command.size() == 3 && command[0] == 'I') {
@@ -830,26 +862,44 @@ struct SealSentTwice {
                 if (echoes == 2 && on) {
                     mue_sim::InProcessDevice().faults.twiceOnce = true;
                     on = false;
+                    armed = true;
+                    command.clear();
+                    ModelClock::Out(value, port);
+                    return;
                 }
             }
-            if (command.size() == length)
+            if (command.size() == length) {
+                if (armed)
+                    afterSeal.push_back(command);
                 command.clear();
+            }
         }
         ModelClock::Out(value, port);
+    }
+    static bool AnyHolds(unsigned short (*pattern)(unsigned, unsigned))
+    {
+        for (const MvbPort& entry : mvb_poll_ports)
+            if (entry.buffer[0] == pattern(entry.port, 0))
+                return true;
+        return false;
     }
 };
 Bytes SealSentTwice::command;
 std::size_t SealSentTwice::length = 0;
 int SealSentTwice::echoes = 0;
-bool SealSentTwice::on = false;
+bool SealSentTwice::on = false, SealSentTwice::armed = false, SealSentTwice::takenBeforeNext = false;
+std::vector<Bytes> SealSentTwice::afterSeal;
 
 // A byte that follows the seal's reply, right where it belongs and with the
 // echo of its addresses, within two byte times: the data it seals are not
-// taken, the stream is out of step, and the next polls take them in step.
+// taken, the stream is out of step, and the read cursor goes back to the
+// first port the seal covered: a proof, and the list read again whole in
+// the same poll.
 TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
 {
     SealSentTwice::command.clear();
-    SealSentTwice::on = false;
+    SealSentTwice::afterSeal.clear();
+    SealSentTwice::on = SealSentTwice::armed = SealSentTwice::takenBeforeNext = false;
     ModelClock::Use(&SealSentTwice::Out);
     EXPECT_EQ("", Poll());
     ASSERT_TRUE(AllHold(&Pattern));
@@ -857,15 +907,15 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     SealSentTwice::on = true;
     const std::string lines = Poll();
     EXPECT_FALSE(SealSentTwice::on || Device().faults.twiceOnce) << "the seal's last reply was sent twice";
-    EXPECT_TRUE(AllHold(&Pattern)) << "the data of the seal with a byte after it were taken";
-    EXPECT_EQ(std::string(kOutOfStep) + "\n", lines);
-    std::string later;
-    for (int poll = 0; poll < 5 && !AllHold(&PatternB); ++poll) {
-        ModelClock::nowUs += 100000;
-        later += Poll();
-    }
+    EXPECT_FALSE(SealSentTwice::takenBeforeNext) << "the data of the seal with a byte after it were taken";
+    EXPECT_EQ(std::string(kOutOfStep) + "\n" + kInStepAgain + "\n", lines);
+    const PollFrames after(SealSentTwice::afterSeal);
+    ASSERT_FALSE(after.all.empty());
+    EXPECT_EQ(Bytes({'S'}), after.all[0]) << "a proof first";
+    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), after.reads.size());
+    for (int i = 0; i < mvb_poll_read_count; ++i)
+        EXPECT_EQ(mvb_poll_ports[i].port, after.reads[i]) << "the list again from its first port: " << i;
     EXPECT_TRUE(AllHold(&PatternB));
-    EXPECT_EQ(std::string(kInStepAgain) + "\n", later);
 }
 
 // The words port 301 carries in these runs: inching requested at 0.6 km/h,
@@ -948,10 +998,11 @@ struct PutTimes {
 std::vector<long long> PutTimes::us;
 std::size_t PutTimes::pending = 0;
 
-// The last byte of a read lost on the way to the device: its reply never
-// comes, nothing else is sent until it is given up (not even port 301),
-// then the clean-up's zero bytes complete the read the device waits on and
-// a proof follows. Port 301 misses about half a second.
+// The last byte of a read lost on the way to the device: the letter of the
+// device configuration read behind it completes it (a read of another
+// port), so the reply the display waits for never comes whole; nothing
+// else is sent until it is given up (not even port 301), then the
+// clean-up and a proof follow. Port 301 misses about half a second.
 TEST_F(PollTest, ALostCommandByteCostsPortThreeHundredOneAboutHalfASecond)
 {
     std::copy(kPort301, kPort301 + 16, DDU_301);
@@ -970,13 +1021,15 @@ TEST_F(PollTest, ALostCommandByteCostsPortThreeHundredOneAboutHalfASecond)
     EXPECT_TRUE(AllHold(&PatternB)) << lines;
     EXPECT_EQ(kTimeoutLine + kOutOfStep + "\n" + kInStepAgain + "\n", lines);
     // What the device carried out after the read of 1215 that lost its last
-    // byte: that read, completed by the clean-up's first zero byte, then the
-    // proof; nothing between.
+    // byte: that read, completed by the letter behind it, then the proof;
+    // nothing between.
     const std::vector<Bytes> frames = TakeFrames();
-    const auto completed = std::find(frames.begin(), frames.end(), Command('G', 0x0400));
-    ASSERT_NE(frames.end(), completed) << "the read completed by the clean-up";
+    const auto completed = std::find(frames.begin(), frames.end(), Command('G', 0x0400 | 'S'));
+    ASSERT_NE(frames.end(), completed) << "the read completed by the next letter";
     ASSERT_LT(completed + 1, frames.end());
-    EXPECT_EQ('H', (*(completed + 1))[0]) << "the proof right after it";
+    EXPECT_EQ(Bytes({'S'}), *(completed + 1)) << "the proof right after it";
+    ASSERT_LT(completed + 2, frames.end());
+    EXPECT_EQ('H', (*(completed + 2))[0]) << "the proof right after it";
     long long longest = 0;
     for (std::size_t i = 1; i < PutTimes::us.size(); ++i)
         longest = std::max(longest, PutTimes::us[i] - PutTimes::us[i - 1]);
@@ -1128,9 +1181,321 @@ const LineFault kLineFaults[] = {
      true, 0},
     {"ReplySentTwiceAtOnce", "twice@1715", false, false, true, 0},
     {"ReadsLastByteLostAtOnce", "lose@1215", false, false, true, 0},
+    // Two faults that cancel out: a stray byte ahead of 1715's reply (its
+    // status byte would land in word 0, where bit 14 allows inching) and
+    // the last byte of the next reply lost, or of the second next: the
+    // stream is back in step before the seal.
+    {"DoubleFaultAt1715", "double@1715", false, false, true, 87},
+    {"DoubleFaultTwoRepliesApart", "double:2@1020", false, false, true, 87},
+    {"DoubleFaultAt1715AtOnce", "double@1715", false, false, true, 0},
+    // A reply byte lost on the line: the reply never comes whole.
+    {"ReplyByteLost", "drop:5@1020", false, false, true, 87},
+    // A byte of the seal's reading of port 301's configuration changed: a
+    // seal proven in step whose configuration is not port 301's; its data
+    // are not taken, and one such seal is no lost configuration.
+    {"ConfigurationByteChanged", "change@I301", false, false, false, 87},
 };
 
 INSTANTIATE_TEST_SUITE_P(Poll, SerialLineTest, ::testing::ValuesIn(kLineFaults), testsupport::CaseName());
+
+// Polls on the line of 87 us a byte, on the model's clock, each 100 ms
+// after the one before; the lines they printed.
+std::string PacedPolls(int count, const std::function<bool()>& until = nullptr)
+{
+    std::string lines;
+    for (int i = 0; i < count && !(until && until()); ++i) {
+        const long long start = ModelClock::Us();
+        testing::internal::CaptureStdout();
+        FetchMVBData();
+        lines += testing::internal::GetCapturedStdout();
+        ModelClock::nowUs = std::max(ModelClock::nowUs, start + 100000);
+    }
+    return lines;
+}
+
+// The device's own configuration watched command by command: when it
+// stopped being the display's, and when it was the display's again.
+struct ConfigWatch {
+    static long long lostAt, backAt;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        const bool before = mue_sim::InProcessDevice().DeviceConfig() == 0xD099;
+        SerialLine::Out(value, port);
+        const bool after = mue_sim::InProcessDevice().DeviceConfig() == 0xD099;
+        if (before && !after)
+            lostAt = ModelClock::Us();
+        if (!before && after)
+            backAt = ModelClock::Us();
+    }
+};
+long long ConfigWatch::lostAt = -1, ConfigWatch::backAt = -1;
+
+// A put of port 301 whose letter is lost: its data bytes are taken for
+// commands, among them 43 00 00 (a wheel diameter of 1091 mm, 0x0443,
+// followed by a locomotive number of 0): the device configured to 0, silent
+// on the bus. The configuration read behind port 301's read-back is not the
+// display's, read so again by two proofs: the display's goes out at once,
+// said in one line, within a poll; nothing read meanwhile is taken.
+TEST_F(PollTest, ALostPutLetterThatConfiguresTheDeviceToZeroIsMendedAtOnce)
+{
+    std::fill(DDU_301, DDU_301 + 16, 0);
+    std::fill(DDU_301 + 2, DDU_301 + 7, 1050);
+    DDU_301[7] = 1091;
+    SerialLine::Install(87);
+    ModelClock::Use(&ConfigWatch::Out);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    ConfigWatch::lostAt = ConfigWatch::backAt = -1;
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:0", Device().faults));  // the next command: the poll's put of 301
+    const std::string lines = PacedPolls(20, [] { return ConfigWatch::backAt >= 0 && AllHold(&PatternB); });
+    ASSERT_GE(ConfigWatch::lostAt, 0) << "the put's data never configured the device";
+    ASSERT_GE(ConfigWatch::backAt, ConfigWatch::lostAt);
+    EXPECT_LE(ConfigWatch::backAt - ConfigWatch::lostAt, 100000) << "within the poll";
+    EXPECT_EQ("MVB device configuration read back 0x0000, not 0xD099: configured again\n", lines);
+    EXPECT_EQ("", SerialLine::foreign);
+    EXPECT_EQ(0xD099, Device().DeviceConfig());
+    EXPECT_TRUE(AllHold(&PatternB));
+    std::printf("a lost put letter: the device configured to 0 for %.1f ms\n",
+                static_cast<double>(ConfigWatch::backAt - ConfigWatch::lostAt) / 1000);
+}
+
+// A device that restarts behind the link (its configuration forgotten, a
+// port not configured answering zeros, status 0): the configuration read
+// behind the reads is 0, the display's goes out again; port 301 reads back
+// zeros, unlike the put (out of step once); then the seals say port 301's
+// configuration is gone, twice, and the whole configuration goes out. No
+// buffer ever takes the zeros read meanwhile.
+TEST_F(PollTest, ADeviceThatRestartedAnswersZerosThatAreNeverTaken)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("restart", Device().faults));
+    std::string lines;
+    for (int poll = 0; poll < 300 && !AllHold(&PatternB); ++poll) {
+        lines += PacedPolls(1);
+        ASSERT_EQ("", ForeignWord()) << "poll " << poll << ": the zeros of a device without its configuration\n"
+                                     << lines;
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << lines;
+    EXPECT_EQ(std::string("MVB device configuration read back 0x0000, not 0xD099: configured again\n") + kOutOfStep +
+                  "\nMVB Initialized.....................\r\n" + kConfiguredAgain + "\n" + kInStepAgain + "\n",
+              lines);
+    for (const MvbPort& entry : mvb_config_ports)
+        EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
+}
+
+// A byte lost on its way while the device is configured again: the last
+// byte of the display's device configuration (the letter of its read-back
+// takes its place: address 0x53, the read-back never answered), or of port
+// 1010's configuration (the letter of its data put takes its place); or
+// the device configuration changed right after it was put. The read-back
+// catches it; after the clean-up and a proof the same step goes out again:
+// the device ends with the display's configuration, said once.
+struct FaultInCommand {
+    static Bytes prefix;  // the command's first bytes: the fault is armed then
+    static const char* fault;
+    static Bytes written;
+    static std::size_t length;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        bool after = false;
+        if (port == cch_reg_data) {
+            if (written.empty())
+                length = mue_sim::CommandLength(value);
+            if (length > 0)
+                written.push_back(value);
+            if (!prefix.empty() && written == prefix) {
+                after = written.size() == length;  // a whole command: armed once it is carried out
+                if (!after)
+                    Arm();
+            }
+            if (written.size() == length)
+                written.clear();
+        }
+        SerialLine::Out(value, port);
+        if (after)
+            Arm();
+    }
+    static void Arm()
+    {
+        EXPECT_TRUE(mvbsim::ApplyFault(fault, mue_sim::InProcessDevice().faults));
+        prefix.clear();
+    }
+};
+Bytes FaultInCommand::prefix, FaultInCommand::written;
+const char* FaultInCommand::fault = nullptr;
+std::size_t FaultInCommand::length = 0;
+
+TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
+{
+    const struct {
+        const char* name;
+        Bytes prefix;
+        const char* fault;
+    } cases[] = {
+        {"the device configuration", {'C', 0xD0}, "lose"},
+        {"port 1010's configuration", {'H', 0x33}, "lose"},
+        {"the device configuration changed", {'C', 0xD0, 0x99}, "device-config:0x1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        Device().Reset();
+        MVB_Init_list();
+        mue_app_put_own_config();
+        PublishAll();
+        SerialLine::Install(87);
+        FaultInCommand::written.clear();
+        FaultInCommand::prefix.clear();
+        FaultInCommand::fault = c.fault;
+        ModelClock::Use(&FaultInCommand::Out);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        PublishAllB();
+        ASSERT_TRUE(mvbsim::ApplyFault("restart", Device().faults));
+        PacedPolls(1);  // the restart seen: the display's device configuration put again
+        FaultInCommand::prefix = c.prefix;
+        TakeFrames();
+        std::string lines;
+        for (int poll = 0; poll < 400 && !AllHold(&PatternB); ++poll) {
+            lines += PacedPolls(1);
+            ASSERT_EQ("", ForeignWord()) << poll;
+        }
+        EXPECT_TRUE(FaultInCommand::prefix.empty()) << "the fault never struck";
+        EXPECT_TRUE(AllHold(&PatternB)) << lines;
+        EXPECT_EQ(0xD099, Device().DeviceConfig());
+        for (const MvbPort& entry : mvb_config_ports)
+            EXPECT_EQ(mvb_port_config_word(entry), Device().PortConfig(entry.port)) << entry.port;
+        EXPECT_EQ(1u, testsupport::CountOf(lines, "MVB device lost its configuration: configured again")) << lines;
+        EXPECT_EQ(0u, testsupport::CountOf(lines, "MVB device configuration read back"))
+            << "the configuration job left the device configured otherwise: " << lines;
+        // The job ends with the display's configuration: no device
+        // configuration goes out after its last read-back.
+        const std::vector<Bytes> frames = TakeFrames();
+        const auto last = std::find(frames.rbegin(), frames.rend(), Command('I', 270));
+        ASSERT_NE(frames.rend(), last);
+        EXPECT_EQ(last, std::find_if(frames.rbegin(), last, [](const Bytes& f) { return f[0] == 'C'; }))
+            << "the device configured again after the job";
+    }
+}
+
+// On the line of 87 us a byte, where the list takes a dozen polls or more,
+// the ports whose words decide a bit of port 301 are read in every poll,
+// after the list's reads, and sealed within the poll: a word one of them
+// publishes is in its buffer when the very next poll ends. The list still
+// goes round.
+TEST_F(PollTest, PortThreeHundredOnesPortsAreTakenInEveryPollOnThePacedLine)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    ASSERT_TRUE(AllHold(&Pattern));
+    TakeFrames();
+    PublishAllB();
+    int polls = 0;
+    for (; polls < 40 && !AllHold(&PatternB); ++polls) {
+        for (int input : mvb_port301_inputs) {
+            const MvbPort& entry = mvb_poll_ports[input];
+            Device().SetSinkWord(entry.port, 0, static_cast<unsigned short>(0x8000 | polls));
+        }
+        ASSERT_EQ("", PacedPolls(1));
+        const PollFrames frames(TakeFrames());
+        EXPECT_TRUE(frames.everyReadTailed);
+        for (int input : mvb_port301_inputs) {
+            const MvbPort& entry = mvb_poll_ports[input];
+            EXPECT_EQ(1, std::count(frames.reads.begin(), frames.reads.end(), entry.port)) << "poll " << polls
+                                                                                              << ": " << entry.port;
+            EXPECT_EQ(0x8000 | polls, entry.buffer[0]) << "poll " << polls << ": " << entry.port;
+            Device().SetSinkWord(entry.port, 0, PatternB(entry.port, 0));
+            entry.buffer[0] = PatternB(entry.port, 0);
+        }
+    }
+    EXPECT_TRUE(AllHold(&PatternB)) << "the list goes round";
+    EXPECT_GE(polls, 10) << "a list of a dozen polls or more";
+    std::printf("the list in %d polls with port 301's ports in each\n", polls);
+}
+
+// On the line of 87 us a byte a poll reads a part of the list; a byte
+// nobody asked for ahead of its seal's reply: the seal fails, and the read
+// cursor goes back to the first port it covered: after the proof and port
+// 301's put, the list goes on where that poll began, nothing skipped.
+TEST_F(PollTest, ASealThatFailsPutsTheReadCursorBackToTheFirstPortItCovered)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    PacedPolls(3);  // the list somewhere in its middle
+    TakeFrames();
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+    std::vector<Bytes> frames;
+    for (int poll = 0; poll < 3; ++poll) {
+        PacedPolls(1);
+        const std::vector<Bytes> more = TakeFrames();
+        frames.insert(frames.end(), more.begin(), more.end());
+    }
+    EXPECT_FALSE(Device().faults.OnceArmed());
+    // The first read after each put (after port 301's read-back).
+    std::vector<Bytes> firstReads;
+    for (std::size_t i = 0; i + 3 < frames.size(); ++i)
+        if (frames[i][0] == 'P' && frames[i + 1] == Command('G', 301))
+            firstReads.push_back(frames[i + 3]);
+    ASSERT_GE(firstReads.size(), 2u);
+    EXPECT_EQ(firstReads[0], firstReads[1]) << "the list again from the first port the failed seal covered";
+    EXPECT_NE(firstReads[1], firstReads.back()) << "and on from there";
+}
+
+// Two seals proven in step whose port 301 configuration is not the
+// display's (a byte of it changed on the line) with a seal out of step
+// between them (a byte nobody asked for ahead of its reply): not one after
+// the other, so no lost configuration; one after the other, the device is
+// configured again.
+TEST_F(PollTest, OnlySealsOneAfterTheOtherCountAsALostConfiguration)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> faults;  // each armed once the one before has struck
+        bool configured;
+    } cases[] = {
+        {"out of step between", {"change@I301", "stray-before:C1@I301", "change@I301"}, false},
+        {"one after the other", {"change@I301", "change@I301"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        SerialLine::Install(87);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        std::string lines;
+        for (const char* fault : c.faults) {
+            ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults));
+            lines += PacedPolls(20, [] { return !Device().faults.OnceArmed(); });
+            ASSERT_FALSE(Device().faults.OnceArmed()) << fault;
+        }
+        lines += PacedPolls(200, [] { return mvb_poll_link() == MvbLink::InStep && AllHold(&Pattern); });
+        EXPECT_EQ(c.configured, lines.find(kConfiguredAgain) != std::string::npos) << lines;
+        EXPECT_EQ("", ForeignWord());
+    }
+}
+
+// Every proof's and seal's port addresses: none of their bytes a command
+// letter (a byte lost ahead of one would make the device take it for a
+// command), none of the display's ports, none twice in a row.
+TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
+{
+    ModelClock::Use();
+    std::set<unsigned> lows;
+    for (int poll = 0; poll < 300; ++poll) {
+        PacedPolls(1);
+        const PollFrames frames(TakeFrames());
+        for (std::size_t i = 0; i + 3 < frames.all.size(); ++i)
+            if (frames.all[i][0] == 'H' && frames.all[i + 1][0] == 'I' && frames.all[i + 1][1] == frames.all[i][1] &&
+                frames.all[i + 1][2] == frames.all[i][2]) {
+                ExpectEcho(frames, i, "an echo");
+                lows.insert(frames.all[i][2]);
+                i += 3;
+            }
+    }
+    EXPECT_GT(lows.size(), 150u) << "addresses drawn all over";
+}
 
 }  // namespace
 

@@ -104,33 +104,39 @@ protected:
         return frames;
     }
 
-    // One second of the 100 ms poll on a GLib main loop.
-    static void PollForOneSecond()
+    // Ten polls, 100 ms apart on a millisecond clock only the test moves:
+    // however long the machine keeps this program or mvbsim waiting, no
+    // poll's budget is spent.
+    static void TenPolls()
     {
-        Glib::init();
-        Glib::RefPtr<Glib::MainLoop> loop = Glib::MainLoop::create();
-        Glib::signal_timeout().connect([] { FetchMVBData(); return true; }, 100);
-        Glib::signal_timeout().connect([loop] { loop->quit(); return false; }, 1000);
-        loop->run();
+        ManualClockMs::now = 1000;
+        cch_clock_ms = &ManualClockMs::Now;
+        for (int poll = 0; poll < 10; ++poll) {
+            FetchMVBData();
+            ManualClockMs::now += 100;
+        }
     }
 
     pid_t pid_ = -1;
     std::string socket_, keypad_;
 };
 
-TEST_F(SocketTest, StartUpAndOneSecondOfPollsAgainstMvbsim)
+TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
 {
     StartSimulator("0 port 1020 0 0xABCD\n"
                    "0 port 1115 0 0x1234\n"
                    "0 port 270 15 0x0102\n"
-                   "300 key 0x41 0x42\n");
+                   "0 key 0x41 0x42\n");
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, Cmain());
     EXPECT_EQ("MVB Initialized.....................\r\n", testing::internal::GetCapturedStdout());
     DDU_301[2] = 0x0BB8;
-    PollForOneSecond();
+    TenPolls();  // the first starts the scenario's clock: its key bytes come
+    EXPECT_TRUE(testsupport::WaitFor([] { ReadKeypadLine(); return KeySelected != 0; }, 5000));
     const std::vector<std::string> frames = StopSimulator();
 
+    // The start-up: each port configured, cleared and read back, the
+    // device configuration put and read back.
     std::vector<std::string> expected = {Hex(Word('C', 0)), Hex(Word('C', 0x3F3F)), "53"};
     for (unsigned address = 0; address < 4096; ++address)
         expected.push_back(Hex(Word('H', static_cast<unsigned short>(address))));
@@ -140,17 +146,21 @@ TEST_F(SocketTest, StartUpAndOneSecondOfPollsAgainstMvbsim)
         Bytes clear = Word('P', entry.port);
         clear.resize(35, 0);
         list.push_back(Hex(clear));
+        list.push_back(Hex(Word('I', entry.port)));
     }
     expected.insert(expected.end(), list.begin(), list.end());
     expected.push_back(Hex(Word('C', 0xD099)));
+    expected.push_back("53");
     expected.insert(expected.end(), list.begin(), list.end());
     ASSERT_GT(frames.size(), expected.size());
     ASSERT_EQ(expected, std::vector<std::string>(frames.begin(), frames.begin() + expected.size()));
 
-    // Then whole polls: in the first the proof (two fresh port addresses
-    // configured and read back); in each the write of 301 and its read-back,
-    // the 107 reads in poll order and their seal (port 301's configuration
-    // read back, two fresh addresses more).
+    // Then whole polls: in the first the proof (the device configuration
+    // read, two fresh port addresses configured and read back); in each the
+    // write of 301 and its read-back, the 107 reads in poll order, each with
+    // the device configuration read behind it, and their seal (port 301's
+    // configuration and the device configuration read back, two fresh
+    // addresses more).
     Bytes write = Word('P', 301);
     write.resize(35, 0);
     write[3 + 4] = 0x0B;
@@ -160,19 +170,25 @@ TEST_F(SocketTest, StartUpAndOneSecondOfPollsAgainstMvbsim)
             ASSERT_EQ(i % 2 ? "49" : "48", frames[at++].substr(0, 2)) << what;
     };
     std::size_t at = expected.size(), polls = 0;
-    while (at < frames.size() && frames.size() - at >= 114) {
-        if (polls == 0)
+    while (at < frames.size() && frames.size() - at >= 223) {
+        if (polls == 0) {
+            ASSERT_EQ("53", frames[at++]) << "the proof";
             echo(at, "the proof");
+        }
         ASSERT_EQ(Hex(write), frames[at++]) << "poll " << polls;
         ASSERT_EQ(Hex(Word('G', 301)), frames[at++]) << "port 301 read back, poll " << polls;
-        for (int i = 0; i < mvb_poll_read_count; ++i)
+        ASSERT_EQ("53", frames[at++]) << "poll " << polls;
+        for (int i = 0; i < mvb_poll_read_count; ++i) {
             ASSERT_EQ(Hex(Word('G', mvb_poll_ports[i].port)), frames[at++]) << "poll " << polls;
+            ASSERT_EQ("53", frames[at++]) << "poll " << polls;
+        }
         ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "poll " << polls;
+        ASSERT_EQ("53", frames[at++]) << "poll " << polls;
         echo(at, "the seal");
         ++polls;
     }
     EXPECT_EQ(frames.size(), at) << "whole polls only";
-    EXPECT_GE(polls, 2u);
+    EXPECT_EQ(10u, polls);
 
     EXPECT_EQ(0xABCD, FLG1_1020[0]);
     EXPECT_EQ(0x1234, STB1_1115[0]);
@@ -204,9 +220,10 @@ TEST_F(SocketTest, InjectedFaultsFailTheDeviceCheck)
 
 TEST_F(SocketTest, ClosedLinkIsOpenedAgainAndConfiguredAtTheNextRetry)
 {
-    const unsigned long startUp = 3 + 4096 + 240 + 1 + 240;
-    // The proof, port 301 and its read-back, the list, its seal.
-    const unsigned long firstPoll = 4 + 1 + 1 + 107 + 5;
+    const unsigned long startUp = 3 + 4096 + 360 + 2 + 360;
+    // The proof, port 301 and its read-back, the list, its seal; each read
+    // with the device configuration read behind it.
+    const unsigned long firstPoll = 5 + 1 + 2 + 2 * 107 + 6;
     StartSimulator("0 port 3300 0 0x7788\n", {"--close-after", std::to_string(startUp + firstPoll)});
     OffsetClockMs::Use();
     testing::internal::CaptureStdout();
@@ -274,6 +291,8 @@ TEST_F(SocketTest, LinkAbsentAtStartIsOpenedWhenTheDeviceComes)
     }
     const std::string opened = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1u, testsupport::CountOf(opened, "MVB link open: device configured\n")) << opened;
+    EXPECT_LT(opened.find("MVB Initialized"), opened.find("MVB link open: device configured"))
+        << "said once the device is configured: " << opened;
     EXPECT_EQ(0u, testsupport::CountOf(opened, "again")) << "a link never open before: " << opened;
     EXPECT_EQ(0x7788, ZBV1_3300[0]) << opened;
     const std::vector<std::string> frames = StopSimulator();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ProgramSupport.h"
+#include "TimeBound.h"
 
 namespace buslink {
 
@@ -207,7 +208,7 @@ void BusLinkRun::ToTheInchingScreen(unsigned long inchingOff)
     ASSERT_LT(Clock::now(), AtScenario(inchingOff)) << "the display came up too late for the scenario";
 }
 
-void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn)
+void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn, int offWithinMs)
 {
     struct stat wheels;
     ASSERT_EQ(0, ::stat(Work("wheeldiameteroutput.txt").c_str(), &wheels));
@@ -217,7 +218,17 @@ void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned l
     EXPECT_EQ(WheelFile(1050), Read(Work("wheeldiameteroutput.txt")));
     EXPECT_TRUE(wheels.st_mtim.tv_sec == still.st_mtim.tv_sec && wheels.st_mtim.tv_nsec == still.st_mtim.tv_nsec)
         << "the wheel-diameter file was rewritten: port 300's buffer held another port's data";
-    EXPECT_FALSE(InchingRequestSetBetween(inchingOff + testsupport::Scaled(1000), inchingOn))
+    // The request goes off once 1215 and 1715 withdraw the permission, and
+    // never goes out again until they give it again.
+    unsigned long offAt = ~0ul;
+    for (const Word0Change& change : Word0Changes())
+        if (change.ms >= inchingOff && !(change.value & 1u) && offAt == ~0ul)
+            offAt = change.ms;
+    ASSERT_NE(~0ul, offAt) << "the inching request never went off:\n" << Read(Out("port301.log"));
+    std::printf("inching request off %lu ms after 1215 and 1715 withdrew the permission\n", offAt - inchingOff);
+    EXPECT_LE(offAt - inchingOff, static_cast<unsigned long>(offWithinMs))
+        << TIME_BOUND << "the inching request stayed on after the permission was withdrawn";
+    EXPECT_FALSE(InchingRequestSetBetween(offAt, inchingOn))
         << "the inching request went out while 1215 and 1715 did not allow it:\n" << Read(Out("port301.log"));
     EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));
 }
@@ -233,14 +244,14 @@ std::string BusLinkRun::InchingScenario(unsigned long inchingOff, const std::str
     return scenario.str();
 }
 
-void BusLinkRun::InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn)
+void BusLinkRun::InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn, int offWithinMs)
 {
     WaitForScenarioStart();
     WaitForWindow();
     ToTheInchingScreen(inchingOff);
     if (HasFatalFailure())
         return;
-    ExpectNothingOfAnotherPort(inchingOff, inchingOn);
+    ExpectNothingOfAnotherPort(inchingOff, inchingOn, offWithinMs);
 }
 
 void BusLinkRun::ExpectTheBusFollowedAgain(const char* name, unsigned long inchingOn)

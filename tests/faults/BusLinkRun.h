@@ -102,10 +102,11 @@ protected:
     // Five lefts in one write to the inching screen, where inching is
     // allowed: the request goes out before the scenario forbids it at
     // inchingOff. Then, until half a second before inchingOn, the
-    // wheel-diameter file is never rewritten and, from a second after
-    // inchingOff, the request never goes out: nothing of another port's data.
+    // wheel-diameter file is never rewritten, and the request goes off
+    // within offWithinMs of inchingOff and never goes out again: nothing of
+    // another port's data.
     void ToTheInchingScreen(unsigned long inchingOff);
-    void ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn);
+    void ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned long inchingOn, int offWithinMs);
 
     // The runs through a fault on the inching screen. Their scenario: the
     // marker words with inching allowed, not allowed from inchingOff, the
@@ -115,7 +116,8 @@ protected:
                                        bool word15LikeTheCheck = false);
     // From the display's first poll: to the inching screen, then nothing of
     // another port's data until inchingOn (both above).
-    void InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn);
+    void InchingUntilAllowedAgain(unsigned long inchingOff, unsigned long inchingOn,
+                                  int offWithinMs = testsupport::Scaled(1000));
     // From inchingOn: the request goes out again and port 300's diameters
     // reach the file (how long each took printed under `name`).
     void ExpectTheBusFollowedAgain(const char* name, unsigned long inchingOn);

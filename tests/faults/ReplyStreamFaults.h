@@ -22,16 +22,25 @@ struct StreamFault {
     unsigned long simAfterMs;  // mvbsim starts this long after the display: no link meanwhile
     unsigned paceUs;           // mvbsim's --pace-us: reply bytes one at a time (0: each reply at once)
     bool word15LikeTheCheck;   // word 15 of every port's data area 0xC12D (port 301's configuration word)
-    bool strikesThePut;        // a byte of a put of port 301 is lost
+    bool strikesThePut;        // a byte of a put of port 301 is (or may be) lost
     const char* says;          // a line the display prints for it ("": none)
+    bool configuredAgain = false;  // the device gets the whole configuration again (it lost it)
 };
 
 // The late reply is one to a read of port 1020, the fifth of a poll, with
 // reads before and after it in the same poll. The faults of a line of 87 us
 // a byte (115200 baud) strike the last reads of the list (1715, 1215), the
 // read of 3300, port 301's put and the seal's read of port 301's
-// configuration (@I301).
+// configuration (@I301). The double fault strikes 1715, read in every poll,
+// 13 times: a stray byte ahead of its reply, the next reply a byte short
+// (1715's status byte would land in word 0, bit 14 of which allows
+// inching).
 const char kOutOfStep[] = "MVB reply stream out of step";
+const char kThirteenDoubleFaults[] =
+    "fault double@1715;+250 fault double@1715;+500 fault double@1715;+750 fault double@1715;"
+    "+1000 fault double@1715;+1250 fault double@1715;+1500 fault double@1715;+1750 fault double@1715;"
+    "+2000 fault double@1715;+2250 fault double@1715;+2500 fault double@1715;+2750 fault double@1715;"
+    "+3000 fault double@1715";
 
 const StreamFault kStreamFaults[] = {
     {"ReplyAFewGiveUpTimesLate", "late 1000 1020", "", 1000, false, 0, 0, false, false, kOutOfStep},
@@ -51,6 +60,15 @@ const StreamFault kStreamFaults[] = {
     {"PacedStrayByteAheadOfThreeChecks",
      "fault stray-before:C1@I301;+150 fault stray-before:C1@I301;+300 fault stray-before:C1@I301", "", 0, false, 0,
      87, false, false, kOutOfStep},
+    {"PacedThirteenDoubleFaults", kThirteenDoubleFaults, "", 0, false, 0, 87, false, false, kOutOfStep},
+    {"PacedDeviceConfigurationChanged", "fault device-config:0", "", 0, false, 0, 87, false, false,
+     "MVB device configuration read back 0x0000, not 0xD099: configured again"},
+    {"PacedDeviceRestartsBehindTheLink", "fault restart", "", 0, false, 0, 87, false, false,
+     "MVB device lost its configuration: configured again", true},
+    // Three seconds of mvbsim's random mix of the line's faults, at 3 % of
+    // the commands (the put's bytes among them).
+    {"PacedRandomMixForThreeSeconds", "fault mix:30:11;+3000 fault none", "", 3000, false, 0, 87, false, true,
+     kOutOfStep},
 };
 
 // The scenario lines of a fault's events at atMs.

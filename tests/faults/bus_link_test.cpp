@@ -26,6 +26,7 @@
 #include "ProgramSupport.h"
 #include "PortTable.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 #include "WindowPictures.h"
 
 namespace {
@@ -78,9 +79,10 @@ INSTANTIATE_TEST_SUITE_P(Device, RecoveryRun, ::testing::ValuesIn(kRecoveries), 
 
 // --- a slow device ---
 
-// Each command answered 5 ms late: a poll reads as far as its budget goes,
-// the next one writes port 301 and goes on, so every port is read within
-// 5 s and the fault code comes in time.
+// Each command answered 5 ms late: a poll reads as far as its budget goes
+// (port 301's ports every poll, then the list), the next one writes port
+// 301 and goes on, so every port is read within 6 s and the fault code
+// comes in time.
 TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
 {
     const unsigned long faultAt = 2000;
@@ -114,8 +116,8 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
     std::printf("port 301 at most %ld ms apart; fault pop-up %ld ms after the fault code\n", longestGapMs,
                 faultAfterMs);
     EXPECT_TRUE(logged) << "the fault pop-up of port 1804 (its log row)";
-    EXPECT_LE(faultAfterMs, Scaled(3000));
-    EXPECT_LE(longestGapMs, Scaled(1000));
+    EXPECT_LE(faultAfterMs, Scaled(3000)) << TIME_BOUND << "the fault pop-up";
+    EXPECT_LE(longestGapMs, Scaled(1000)) << TIME_BOUND << "port 301 missed";
     EXPECT_GT(writes, 5u);
     EXPECT_EQ(std::string::npos, DisplaySaid().find("TIMEOUT")) << "no poll failed";
 
@@ -153,7 +155,7 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
                 "(\"%s\")\n",
                 polls.size(), (to - from) / 1000, static_cast<double>(reads) / static_cast<double>(polls.size()),
                 longest, slowest.c_str());
-    EXPECT_LE(longest, Scaled(5000)) << "\"" << slowest << "\" unread that long";
+    EXPECT_LE(longest, Scaled(6000)) << TIME_BOUND << "\"" << slowest << "\" unread that long";
 }
 
 // A device that answers each command 5 ms late holds the main loop no more
@@ -227,8 +229,8 @@ TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLoses
     std::printf("%zu ticks: the poll held the main loop at most %.0f ms (%.0f ms on the wall clock); port 301 "
                 "put at most %.0f ms after the last (%.0f ms on the wall clock)\n",
                 polls.size(), longestHold, holdWall, longestGap, gapWall);
-    EXPECT_LE(longestHold, Scaled(100)) << "the poll held the main loop";
-    EXPECT_LE(longestGap, 100 + Scaled(100)) << "a tick of 100 ms and the main loop held more than 100 ms";
+    EXPECT_LE(longestHold, Scaled(100)) << TIME_BOUND << "the poll held the main loop";
+    EXPECT_LE(longestGap, 100 + Scaled(100)) << TIME_BOUND << "a tick of 100 ms and the main loop held more than 100 ms";
 }
 
 // --- a closed link ---
@@ -251,7 +253,7 @@ TEST_F(BusLinkRun, ClosedLinkIsOpenedAgainWithinOneRetryIntervalAndCostsNoProces
     std::printf("link opened again %.1f s after it closed; the display used %.2f %% of a processor meanwhile\n",
                 seconds, 100.0 * cpu / seconds);
     EXPECT_LT(cpu / seconds, 0.05);
-    EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor());
+    EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << TIME_BOUND << "opened again";
     // Polls go on over the new link.
     const std::size_t writes = testsupport::CountOf(Frames(), "50 01 2D");
     EXPECT_TRUE(WaitFor([&] { return testsupport::CountOf(Frames(), "50 01 2D") > writes + 5; },

@@ -302,6 +302,106 @@ TEST(DeviceFaults, LostCommandByteIsReplacedByTheNextByteWritten)
     EXPECT_TRUE(Sent(device).empty()) << "its letter lost: the rest is idle noise";
 }
 
+// A reply byte lost or changed on the line, and the double fault: a stray
+// byte ahead of one reply and a byte of a later reply lost, which cancel
+// out (as many bytes come as the healthy replies have). Without a port the
+// next reply is struck; with one, the next reply to that port's read; the
+// replies after are whole again.
+TEST(DeviceFaults, ReplyBytesLostChangedAndTheDoubleFault)
+{
+    const Bytes healthy = Healthy({kGet1010});
+    const Bytes config = Healthy({kConfig1010});
+    const auto erased = [](Bytes b, std::size_t at) { b.erase(b.begin() + static_cast<std::ptrdiff_t>(at)); return b; };
+    const auto inverted = [](Bytes b, std::size_t at) { b[at] ^= 0xFF; return b; };
+    const struct {
+        const char* fault;
+        std::vector<Bytes> commands;  // after the fault is armed
+        Bytes expected;               // all the bytes they bring
+    } cases[] = {
+        {"drop:1", {kGet1010}, erased(healthy, 1)},
+        {"drop", {kGet1010}, erased(healthy, 34)},
+        {"drop:34@1010", {kConfig1010, kGet1010}, [&] { Bytes b = config; Bytes r = erased(healthy, 34);
+                                                         b.insert(b.end(), r.begin(), r.end()); return b; }()},
+        {"change:0", {kGet1010}, inverted(healthy, 0)},
+        {"change", {kConfig1010}, inverted(config, 1)},
+        {"double@1010", {kConfig1010, kGet1010, kConfig1010}, [&] {
+             Bytes b = config;
+             b.push_back(MueDevice::kStrayByte);
+             b.insert(b.end(), healthy.begin(), healthy.end());
+             b.push_back(config[0]);  // its last byte lost
+             return b; }()},
+        {"double:2", {kGet1010, kConfig1010, kConfig1010}, [&] {
+             Bytes b = {MueDevice::kStrayByte};
+             b.insert(b.end(), healthy.begin(), healthy.end());
+             b.insert(b.end(), config.begin(), config.end());
+             b.push_back(config[0]);
+             return b; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        MueDevice device;
+        device.SetSinkWord(1010, 0, 0x1234);
+        device.Feed(kSink1010.data(), kSink1010.size());
+        ASSERT_TRUE(mvbsim::ApplyFault(c.fault, device.faults));
+        Bytes got;
+        std::size_t healthyBytes = 0;
+        for (const Bytes& command : c.commands) {
+            device.Feed(command.data(), command.size());
+            const Bytes reply = Sent(device);
+            got.insert(got.end(), reply.begin(), reply.end());
+            healthyBytes += mue_sim::ReplyLength(command[0]);
+        }
+        EXPECT_EQ(c.expected, got);
+        EXPECT_FALSE(device.faults.OnceArmed());
+        EXPECT_EQ(-1, device.faults.oncePort);
+        if (std::string(c.fault).compare(0, 6, "double") == 0) {
+            EXPECT_EQ(healthyBytes, got.size()) << "the two faults cancel out";
+        }
+        device.Feed(kGet1010.data(), kGet1010.size());
+        EXPECT_EQ(healthy, Sent(device)) << "once only";
+    }
+}
+
+// The random mix: about its share of commands struck, every kind drawn,
+// the same run for the same seed and another for another seed; the
+// device goes on answering whole replies once the mix is off.
+TEST(DeviceFaults, RandomMixStrikesItsShareOfCommandsTheSameForTheSameSeed)
+{
+    const auto run = [](const char* mix, MueDevice::MixCounts* counts) {
+        MueDevice device;
+        device.SetClock(&TestUs);  // trailing bytes come as this clock moves, the same in every run
+        testUs = 0;
+        device.SetSinkWord(1010, 0, 0x1234);
+        device.Feed(kSink1010.data(), kSink1010.size());
+        EXPECT_TRUE(mvbsim::ApplyFault(mix, device.faults));
+        Bytes all;
+        for (int i = 0; i < 4000; ++i) {
+            testUs += 20000;
+            device.Feed((i % 2 ? kGet1010 : kConfig1010).data(), 3);
+            const Bytes reply = Sent(device);
+            all.insert(all.end(), reply.begin(), reply.end());
+        }
+        if (counts)
+            *counts = device.Mixed();
+        EXPECT_TRUE(mvbsim::ApplyFault("none", device.faults));
+        device.DropReplies();
+        for (int i = 0; i < 3; ++i)  // the parser back at a frame start
+            device.Feed(kSink1010.data(), kSink1010.size());
+        device.Feed(kGet1010.data(), kGet1010.size());
+        EXPECT_EQ(Healthy({kGet1010}), Sent(device));
+        return all;
+    };
+    MueDevice::MixCounts counts;
+    const Bytes first = run("mix:50:7", &counts);
+    EXPECT_GT(counts.Total(), 4000u * 50 / 1000 / 2);
+    EXPECT_LT(counts.Total(), 4000u * 50 / 1000 * 2);
+    for (unsigned long kind : {counts.commandByteLost, counts.replyByteLost, counts.replyByteChanged,
+                               counts.strayAfter, counts.strayBefore, counts.trailing, counts.twice, counts.doubled})
+        EXPECT_GT(kind, 0u);
+    EXPECT_EQ(first, run("mix:50:7", nullptr)) << "the same seed, the same run";
+    EXPECT_NE(first, run("mix:50:8", nullptr));
+}
+
 TEST(DeviceFaults, NamesOfTheLineFaults)
 {
     MueDevice::Faults set;
@@ -328,12 +428,24 @@ TEST(DeviceFaults, NamesOfTheLineFaults)
     EXPECT_EQ(87u, set.paceUs) << "the line's pace is not a fault";
     for (const char* bad : {"stray-before:", "stray-before:C1D", "stray-before:0102030405060708FF", "stray-before:XY",
                             "trail:0", "trail:10:0", "trail:10:35", "trailing:", "trailing:5:x", "twice:3",
-                            "lose:35", "lose:1@1010", "lose@X1010", "stray@H301", "stray:1"})
+                            "lose:35", "lose:1@1010", "lose@X1010", "stray@H301", "stray:1", "drop:35",
+                            "change:x", "drop@P301", "double:0", "double:100", "double@P301", "mix:0", "mix:1001",
+                            "mix:", "mix:5:x", "mix"})
         EXPECT_FALSE(mvbsim::ApplyFault(bad, set)) << bad;
     mvbsim::Scenario scenario;
     std::string error;
     mvbsim::ParseScenario("1 fault x", scenario, error);
-    for (const char* name : {"twice", "trailing:", "trail:", "stray-before:", "echo", "lose[:", "@[G|I|P]"})
+    ASSERT_TRUE(mvbsim::ApplyFault("mix:30:5", set));
+    EXPECT_EQ(30u, set.mixPermille);
+    EXPECT_EQ(5u, set.mixSeed);
+    ASSERT_TRUE(mvbsim::ApplyFault("double:3@1715", set));
+    EXPECT_TRUE(set.doubleOnce);
+    EXPECT_EQ(3u, set.doubleAfter);
+    EXPECT_EQ(1715, set.oncePort);
+    ASSERT_TRUE(mvbsim::ApplyFault("none", set));
+    EXPECT_EQ(0u, set.mixPermille);
+    for (const char* name : {"twice", "trailing:", "trail:", "stray-before:", "echo", "lose[:", "drop[:", "change[:",
+                             "double[:", "mix:", "@[G|I|P]"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 
@@ -420,6 +532,37 @@ TEST(DeviceFaults, ForgottenConfigurationAnswersNothingOfTheBusUntilConfiguredAg
     device.Feed(kSink1010.data(), kSink1010.size());
     device.Feed(kGet1010.data(), kGet1010.size());
     EXPECT_EQ(healthy, Sent(device)) << "the bus kept publishing: configured again, the port answers it";
+}
+
+// Before the next command: its device configuration changed in place (as
+// a command's lost byte may make it), or the device restarted behind the
+// link: configuration forgotten, a port not configured answers nothing of
+// the bus, the command itself carried out.
+TEST(DeviceFaults, DeviceConfigurationChangedOrTheDeviceRestartedBeforeTheNextCommand)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    const Bytes own = {'C', 0xD0, 0x99};
+    for (const Bytes& command : {kSink1010, own})
+        device.Feed(command.data(), command.size());
+    ASSERT_TRUE(mvbsim::ApplyFault("device-config:0x0043", device.faults));
+    EXPECT_EQ(0xD099, device.DeviceConfig()) << "not before the next command";
+    device.Feed(kConfig1010.data(), kConfig1010.size());
+    EXPECT_EQ(0x0043, device.DeviceConfig());
+    EXPECT_EQ(Bytes({0x33, 0xF2}), Sent(device)) << "the ports as they were";
+    EXPECT_FALSE(device.faults.OnceArmed());
+
+    ASSERT_TRUE(mvbsim::ApplyFault("restart", device.faults));
+    device.Feed(kGet1010.data(), kGet1010.size());
+    Bytes nothing(35, 0x00);
+    nothing[33] = nothing[34] = 0xFF;
+    EXPECT_EQ(nothing, Sent(device));
+    EXPECT_EQ(0, device.DeviceConfig());
+    EXPECT_FALSE(device.PortConfigured(1010));
+    EXPECT_TRUE(device.faults.forgetOnReopen);
+    EXPECT_FALSE(device.faults.OnceArmed());
+    for (const char* bad : {"device-config:", "device-config:0x10000", "device-config:x", "restart:1"})
+        EXPECT_FALSE(mvbsim::ApplyFault(bad, device.faults)) << bad;
 }
 
 TEST(DeviceFaults, WithoutTheForgetFaultAPortNotConfiguredStillAnswersThePublishedWords)

@@ -29,6 +29,7 @@
 #include "RegisterBackends.h"
 #include "ReplyStreamFaults.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ std::string SetOfMarkers(unsigned long at, int set)
 
 // What a buffer holds, oldest first: its start value, its port's first
 // set, the second set; anything else.
-enum Content { Start = 0, FirstSet = 1, SecondSet = 2, Other = 3 };
+// One byte of a port's own words changed on the line (the mix's changed
+// byte, which no check of the protocol can see): counted apart.
+enum Content { Start = 0, FirstSet = 1, SecondSet = 2, Other = 3, OneByteChanged = 4 };
 
 Content Of(const MvbPort& entry)
 {
@@ -90,6 +93,15 @@ Content Of(const MvbPort& entry)
             all = entry.buffer[w] == Marker(entry.port, w, set);
         if (all)
             return static_cast<Content>(set);
+    }
+    for (int set = 1; set <= 2; ++set) {
+        unsigned bytes = 0;
+        for (unsigned w = 0; w < words; ++w) {
+            const unsigned differ = entry.buffer[w] ^ Marker(entry.port, w, set);
+            bytes += ((differ & 0xFF00) ? 1 : 0) + ((differ & 0x00FF) ? 1 : 0);
+        }
+        if (bytes == 1)
+            return OneByteChanged;
     }
     return Other;
 }
@@ -152,6 +164,9 @@ protected:
             << SimSays();
     }
 
+    // The run through one fault (see EveryBufferHoldsItsOwnPortsLastGoodWords).
+    void Run(const StreamFault& fault);
+
     testsupport::TempWorkDir dir_;
     int keypad_ = -1;
     pid_t sim_ = -1;
@@ -159,7 +174,30 @@ protected:
 
 TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
 {
-    const StreamFault& fault = GetParam();
+    Run(GetParam());
+}
+
+// A line that fails now and then, at random (mvbsim's mix: bytes lost on
+// the way, reply bytes lost, changed, stray, trailing, replies sent twice,
+// double faults), on a line of 87 us a byte: for CABDISPLAY_MIX_SECONDS (6
+// unless set; a measurement runs it for minutes) at CABDISPLAY_MIX_PER_MILLE
+// of the commands (30 unless set). No buffer ever holds words not its own
+// port's (a byte changed in a port's data on the line, which no check can
+// see, is counted apart and printed), and once the mix ends every buffer
+// takes its port's new words.
+TEST_F(PollBuffers, RandomMixOfTheLinesFaults)
+{
+    const char* seconds = std::getenv("CABDISPLAY_MIX_SECONDS");
+    const char* permille = std::getenv("CABDISPLAY_MIX_PER_MILLE");
+    const unsigned long mixMs = 1000ul * static_cast<unsigned long>(seconds ? std::atol(seconds) : 6);
+    const std::string mix = "fault mix:" + std::to_string(permille ? std::atol(permille) : 30) + ":7;+" +
+                            std::to_string(mixMs) + " fault none";
+    const StreamFault fault = {"RandomMix", mix.c_str(), "", mixMs, false, 0, 87, false, true, ""};
+    Run(fault);
+}
+
+void PollBuffers::Run(const StreamFault& fault)
+{
     word15LikeTheCheck = fault.word15LikeTheCheck;
     const unsigned long faultAt = 2000, secondAt = faultAt + fault.lateMs + 2500;
     const std::string scenario =
@@ -172,7 +210,7 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
     const std::vector<MvbPort> buffers = Buffers();
     std::map<const unsigned short*, Content> newest;
     std::vector<std::string> wrong;
-    std::size_t wrongCount = 0;
+    std::size_t wrongCount = 0, changedCount = 0;
     unsigned long polls = 0;
     long longestPollMs = 0, connectedAfterMs = -1, secondAfterMs = -1;
     bool started = false;
@@ -193,6 +231,7 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
         for (const MvbPort& entry : buffers) {
             const Content now = Of(entry);
             const Content before = newest.count(entry.buffer) ? newest[entry.buffer] : Start;
+            changedCount += now == OneByteChanged ? 1 : 0;
             const char* what = now == Other                ? "holds words not its own:"
                                : now == Start && before > Start ? "lost its words:"
                                : now == FirstSet && before == SecondSet ? "holds older words after newer ones:"
@@ -203,7 +242,7 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
                      << " " << what << Describe(entry);
                 wrong.push_back(line.str());
             }
-            if (now != Other)
+            if (now != Other && now != OneByteChanged)
                 newest[entry.buffer] = std::max(before, now);
             allSecond = allSecond && now == SecondSet;
         }
@@ -225,13 +264,14 @@ TEST_P(PollBuffers, EveryBufferHoldsItsOwnPortsLastGoodWords)
     std::size_t withSecond = 0;
     for (const MvbPort& entry : buffers)
         withSecond += Of(entry) == SecondSet;
-    std::printf("%s: %lu polls, the longest %ld ms; %zu times a buffer out of place; %zu of %zu buffers with the "
-                "second set, all %ld ms after it was published\n",
-                fault.name, polls, longestPollMs, wrongCount, withSecond, buffers.size(), secondAfterMs);
+    std::printf("%s: %lu polls, the longest %ld ms; %zu times a buffer out of place, %zu times one with a byte "
+                "changed on the line; %zu of %zu buffers with the second set, all %ld ms after it was published\n",
+                fault.name, polls, longestPollMs, wrongCount, changedCount, withSecond, buffers.size(), secondAfterMs);
     if (fault.simAfterMs) {
         std::printf("%s: the poll connected %ld ms after mvbsim listened\n", fault.name, connectedAfterMs);
         EXPECT_GE(connectedAfterMs, 0) << "the poll never connected";
-        EXPECT_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor());
+        EXPECT_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor())
+            << TIME_BOUND << "connected";
     }
     ASSERT_TRUE(started) << "the poll never read a port of the device: " << SimSays();
     std::string lines;

@@ -5,13 +5,17 @@
 // link at all for the first 3 s; and on a line of 87 us a byte, stray bytes
 // ahead of a reply whose last bytes trail, a reply sent twice, data words
 // like port 301's configuration word, a read's or a put's byte lost, stray
-// bytes ahead of three checks. A marker on every polled port (see Markers):
-// after each fault port 301 word 0 bit 0, the inching request, follows only
-// ports 1215 and 1715, the wheel-diameter file is rewritten only with port
-// 300's own words, and port 301 carries the display's words (a put that lost
-// a byte within about half a second); a link opened again gets the whole
-// start-up configuration again; the device is never configured again for a
-// check answered out of step.
+// bytes ahead of three checks, thirteen double faults (a stray byte ahead
+// of 1715's reply, the next reply a byte short), a device configuration
+// changed in place, a device that restarts behind the link. A marker on
+// every polled port (see Markers): the inching request goes off within
+// 200 ms of the vehicle's withdrawing its permission, and after each fault
+// port 301 word 0 bit 0, the inching request, follows only ports 1215 and
+// 1715, the wheel-diameter file is rewritten only with port 300's own
+// words, and port 301 carries the display's words (a put that lost a byte
+// within about half a second); a link opened again, and a device that lost
+// its configuration, get the whole start-up configuration again; the device
+// is never configured again for a check answered out of step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +30,7 @@
 #include "PortTable.h"
 #include "ReplyStreamFaults.h"
 #include "TestSupport.h"
+#include "TimeBound.h"
 
 namespace {
 
@@ -66,22 +71,27 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
             << Read(Out("mvbsim.out")) << Tail(DisplaySaid());
         const double seconds = MsSince(listening) / 1000.0;
         std::printf("%s: the display connected %.1f s after mvbsim listened\n", fault.name, seconds);
-        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor());
+        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << TIME_BOUND << "connected";
     } else {
         StartSim(scenario, sim);
         StartDisplayOnSim();
     }
-    InchingUntilAllowedAgain(inchingOff, inchingOn);
+    // Ports 1215 and 1715 are read in every poll: the request goes off with
+    // the next poll, or the one after, however long the list takes.
+    InchingUntilAllowedAgain(inchingOff, inchingOn, Scaled(200));
     if (HasFatalFailure())
         return;
     // Port 301 carries the display's words: a put that lost a byte is read
     // back unlike the put and put again once the stream is proven.
     const unsigned long wrongMs = Port301WrongForMs(inchingOff, inchingOn);
     std::printf("%s: port 301 not the display's words for %lu ms\n", fault.name, wrongMs);
-    EXPECT_LE(wrongMs, fault.strikesThePut ? static_cast<unsigned long>(Scaled(600)) : 0ul)
-        << Read(Out("port301.log"));
     if (fault.strikesThePut) {
-        EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+        EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(600))) << TIME_BOUND << Read(Out("port301.log"));
+        if (std::string(fault.events).find("@P301") != std::string::npos) {
+            EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
+        }
+    } else {
+        EXPECT_EQ(0ul, wrongMs) << Read(Out("port301.log"));
     }
     // The bus is read again: the request follows 1215, the file port 300.
     ExpectTheBusFollowedAgain(fault.name, inchingOn);
@@ -89,9 +99,37 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     if (*fault.says) {
         EXPECT_NE(std::string::npos, said.find(fault.says)) << Tail(said);
     }
-    EXPECT_EQ(std::string::npos, said.find("MVB device lost its configuration")) << Tail(said);
+    EXPECT_EQ(fault.configuredAgain, said.find("MVB device lost its configuration") != std::string::npos)
+        << Tail(said);
     if (fault.simAfterMs) {
         EXPECT_EQ(std::string::npos, said.find("open again")) << "a link never open before: " << Tail(said);
+    }
+    if (std::string(fault.events).find("@I301") != std::string::npos) {
+        // Each seal that failed put the read cursor back: after the proof
+        // and port 301's put, the list goes on from the first port that
+        // seal covered.
+        const std::vector<TimedFrame> frames = TimedFrames(Frames());
+        std::vector<std::string> seq;
+        for (const TimedFrame& frame : frames)
+            if (frame.frame != "open" && frame.frame != "closed")
+                seq.push_back(frame.frame.substr(0, 8));
+        std::size_t failed = 0;
+        std::string firstAfterPut;
+        for (std::size_t i = 0; i + 6 < seq.size(); ++i) {
+            if (seq[i] == "50 01 2D" && seq[i + 1] == "47 01 2D" && seq[i + 2] == "53")
+                firstAfterPut = seq[i + 3];
+            const bool seal = seq[i] == "49 01 2D" && seq[i + 1] == "53";
+            if (!seal || seq[i + 6] != "53" || firstAfterPut.empty())
+                continue;  // a seal followed by a proof: it failed
+            const std::string covered = firstAfterPut;
+            for (std::size_t j = i + 7; j + 3 < seq.size(); ++j)
+                if (seq[j] == "50 01 2D" && seq[j + 1] == "47 01 2D" && seq[j + 2] == "53") {
+                    EXPECT_EQ(covered, seq[j + 3]) << "the read cursor after a failed seal";
+                    ++failed;
+                    break;
+                }
+        }
+        EXPECT_GE(failed, 3u) << "the three seals failed";
     }
 
     if (!fault.reopens)

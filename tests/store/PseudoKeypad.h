@@ -21,10 +21,11 @@
 namespace storetest {
 
 // The clock a poll's budget is kept on while the bus is the model inside
-// the test program: each command a quarter of a millisecond, the wall clock
-// at a fiftieth of its pace. A poll of the healthy model always ends whole
-// within its budget, however long a busy machine holds the test program;
-// a reply that never comes is still given up in the end.
+// the test program: each command an eighth of a millisecond (a healthy
+// poll moves some 220), the wall clock at a fiftieth of its pace. A poll of
+// the healthy model always ends whole within its budget, however long a
+// busy machine holds the test program; a reply that never comes is still
+// given up in the end.
 inline long long ModelPollClockMs()
 {
     static const auto start = std::chrono::steady_clock::now();
@@ -34,7 +35,7 @@ inline long long ModelPollClockMs()
     last = commands;
     const long long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<long long>((base + commands) / 4) + wall / 50;
+    return static_cast<long long>((base + commands) / 8) + wall / 50;
 }
 
 class PseudoKeypad {
