@@ -868,7 +868,7 @@ MvbLink mvb_poll_link()
 
 void mvb_poll_reset()
 {
-    poll.started = false;
+    poll = Poll();  // nothing of an earlier run: not started, no link yet
     mvb_poll_next_read = 0;
 }
 

@@ -68,9 +68,9 @@ void StayOnThisProcessor()
 #endif
 }
 
-// Why the device model cannot be reached, said once until a link is open
-// again (the link is tried again every 5 s).
-bool saidNotReached = false;
+// Why the device model cannot be reached, said once for a path until a
+// link is open again (the link is tried again every 5 s).
+std::string saidNotReachedFor;
 
 int Connect(const std::string& path)
 {
@@ -91,9 +91,9 @@ int Connect(const std::string& path)
         }
     }
     if (fd >= 0) {
-        saidNotReached = false;
-    } else if (!saidNotReached) {
-        saidNotReached = true;
+        saidNotReachedFor.clear();
+    } else if (saidNotReachedFor != path) {
+        saidNotReachedFor = path;
         std::printf("MVB device model at %s not reached (%s): start mvbsim --socket %s, or set CABDISPLAY_MVB to "
                     "sim: and the socket it listens on\n",
                     path.c_str(), std::strerror(errno), path.c_str());

@@ -86,7 +86,12 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
     const unsigned long wrongMs = Port301WrongForMs(inchingOff, inchingOn);
     std::printf("%s: port 301 not the display's words for %lu ms\n", fault.name, wrongMs);
     if (fault.strikesThePut) {
-        EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(600))) << TIME_BOUND << Read(Out("port301.log"));
+        // A lost put byte costs a give-up (300 ms) and the poll that brings
+        // it; in a random mix a second fault can strike the recovery and
+        // cost another give-up.
+        const bool mix = std::string(fault.events).find("mix:") != std::string::npos;
+        EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(mix ? 1000 : 600)))
+            << TIME_BOUND << Read(Out("port301.log"));
         if (std::string(fault.events).find("@P301") != std::string::npos) {
             EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
         }
