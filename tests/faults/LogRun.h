@@ -101,6 +101,21 @@ protected:
         return rows + tailRows;
     }
 
+    // mvbsim playing `scenario` behind the display's socket, port 301's puts
+    // in port301.log, with `more` of its options; back once it listens.
+    void StartSimWith(const std::string& scenario, const std::vector<std::string>& more = {})
+    {
+        testsupport::WriteWholeFile(Out("scenario.scn"), scenario);
+        ::remove(Out("sim.sock").c_str());
+        std::vector<std::string> command = {MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
+                                            "--scenario", Out("scenario.scn")};
+        command.insert(command.end(), more.begin(), more.end());
+        sim_ = testsupport::StartProgram(command, {}, Out("mvbsim.out"), dir_.path());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [this] { return testsupport::ReadPart(Out("mvbsim.out"), 0, 1 << 16).find("listening") != std::string::npos; },
+            5000));
+    }
+
     // The display against mvbsim's socket, its keypad a new pseudo-terminal,
     // the tests' library preloaded with its settings in `shim`, its
     // standard output in `output` (beside the working directory).

@@ -51,14 +51,7 @@ protected:
     void StartSim()
     {
         const std::string at = std::to_string(testsupport::Scaled(3000));
-        WriteWholeFile(Out("scenario.scn"),
-                       "0 port 300 0 0x8000\n" + at + " port 1010 4 0x100\n" + at + " port 1804 0 20107\n");
-        sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
-                                          "--scenario", Out("scenario.scn")},
-                                         {}, Out("mvbsim.out"), dir_.path());
-        ASSERT_TRUE(WaitFor([this] { return testsupport::ReadPart(Out("mvbsim.out"), 0, 1 << 16).find("listening") !=
-                                            std::string::npos; },
-                            5000));
+        StartSimWith("0 port 300 0 0x8000\n" + at + " port 1010 4 0x100\n" + at + " port 1804 0 20107\n");
     }
 
     // The display, its log read at 40 MB a second (10 s for the log;

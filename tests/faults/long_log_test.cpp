@@ -229,12 +229,7 @@ protected:
         scenario << "0 port 300 0 0x8000\n";
         for (int word = 2; word < 8; ++word) scenario << "0 port 300 " << word << " 1050\n";
         scenario << events;
-        WriteWholeFile(Out("scenario.scn"), scenario.str());
-        sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
-                                          "--frames", Out("frames.txt"), "--frames-times", "--scenario", Out("scenario.scn")},
-                                         {}, Out("mvbsim.out"), dir_.path());
-        ASSERT_TRUE(WaitFor([this] { return ReadPart(Out("mvbsim.out")).find("listening") != std::string::npos; },
-                            5000));
+        StartSimWith(scenario.str(), {"--frames", Out("frames.txt"), "--frames-times"});
     }
 
     // The display, with the tests' library preloaded and its settings.

@@ -66,14 +66,7 @@ protected:
                         std::to_string(onset.code) + "\n";
             scenario += std::to_string(testsupport::Scaled(onset.at + 1500)) + " port 1804 0 0\n";
         }
-        WriteWholeFile(Out("scenario.scn"), scenario);
-        ::remove(Out("sim.sock").c_str());
-        sim_ = testsupport::StartProgram({MVBSIM_BIN, "--socket", Out("sim.sock"), "--log", Out("port301.log"),
-                                          "--scenario", Out("scenario.scn")},
-                                         {}, Out("mvbsim.out"), dir_.path());
-        ASSERT_TRUE(WaitFor([this] { return testsupport::ReadPart(Out("mvbsim.out"), 0, 1 << 16).find("listening") !=
-                                            std::string::npos; },
-                            5000));
+        StartSimWith(scenario);
     }
 
     // Run `run` of the display: its output in run<n>.out; with the log read
