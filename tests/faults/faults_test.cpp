@@ -142,10 +142,8 @@ protected:
     {
         const std::string refused = testsupport::EnterMountNamespace();
         if (refused.empty()) {
-            ASSERT_EQ(0, ::mount(work_.c_str(), work_.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
             mounted_ = work_;
-            ASSERT_EQ(0, ::mount(nullptr, work_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
-                << std::strerror(errno);
+            ASSERT_EQ("", testsupport::BindMount(work_, true));
         } else {
             std::printf("%s: the directory and its files made read-only by their modes\n", refused.c_str());
             for (const char* f : {settingsfiles::kWheelDiameterFile, settingsfiles::kActualSpeedFile,

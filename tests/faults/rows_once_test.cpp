@@ -163,14 +163,11 @@ protected:
         const std::string refused = testsupport::EnterMountNamespace();
         ASSERT_EQ("", refused) << "a read-only folder with a writable log in it needs a mount name space of the "
                                   "test's own, which the kernel does not give this user here";
-        ASSERT_EQ(0, ::mount(work_.c_str(), work_.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
         mounts_.push_back(work_);
-        ASSERT_EQ(0, ::mount(nullptr, work_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
-            << std::strerror(errno);
+        ASSERT_EQ("", testsupport::BindMount(work_, true));
         // The log's own mount, made from the read-only one, writable again.
-        ASSERT_EQ(0, ::mount(LogPath().c_str(), LogPath().c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
         mounts_.push_back(LogPath());
-        ASSERT_EQ(0, ::mount(nullptr, LogPath().c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr)) << std::strerror(errno);
+        ASSERT_EQ("", testsupport::BindMount(LogPath(), false));
         ASSERT_LT(::open(Work("probe").c_str(), O_WRONLY | O_CREAT, 0644), 0) << "the folder still takes files";
     }
     void Unmount()
@@ -182,16 +179,14 @@ protected:
     // The log alone read-only (it takes no row; the folder takes files).
     void LogReadOnly(bool readOnly)
     {
-        if (mounts_.empty()) {
-            const std::string refused = testsupport::EnterMountNamespace();
-            ASSERT_EQ("", refused) << "a read-only log needs a mount name space of the test's own";
-            ASSERT_EQ(0, ::mount(LogPath().c_str(), LogPath().c_str(), nullptr, MS_BIND, nullptr))
-                << std::strerror(errno);
-            mounts_.push_back(LogPath());
+        if (!mounts_.empty()) {
+            ASSERT_EQ("", testsupport::RemountBound(LogPath(), readOnly));
+            return;
         }
-        ASSERT_EQ(0, ::mount(nullptr, LogPath().c_str(), nullptr,
-                             MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0), nullptr))
-            << std::strerror(errno);
+        const std::string refused = testsupport::EnterMountNamespace();
+        ASSERT_EQ("", refused) << "a read-only log needs a mount name space of the test's own";
+        mounts_.push_back(LogPath());
+        ASSERT_EQ("", testsupport::BindMount(LogPath(), readOnly));
     }
 
     std::vector<std::string> mounts_;

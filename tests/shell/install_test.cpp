@@ -141,10 +141,8 @@ protected:
     void MakeReadOnly(const std::string& work)
     {
         if (testsupport::EnterMountNamespace().empty()) {
-            ASSERT_EQ(0, ::mount(work.c_str(), work.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
-            ASSERT_EQ(0, ::mount(nullptr, work.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
-                << std::strerror(errno);
             mounted_ = work;
+            ASSERT_EQ("", testsupport::BindMount(work, true));
         } else {
             ASSERT_EQ(0, ::chmod(work.c_str(), 0555));
             chmodded_ = work;

@@ -263,10 +263,8 @@ protected:
     {
         const std::string target = Work() + file;
         if (testsupport::EnterMountNamespace().empty()) {
-            ASSERT_EQ(0, ::mount(target.c_str(), target.c_str(), nullptr, MS_BIND, nullptr)) << std::strerror(errno);
             mounted_ = target;
-            ASSERT_EQ(0, ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
-                << std::strerror(errno);
+            ASSERT_EQ("", testsupport::BindMount(target, true));
         } else {
             ASSERT_EQ(0, ::chmod(target.c_str(), file.empty() ? 0555 : 0444));
         }

@@ -225,6 +225,20 @@ std::string EnterMountNamespace()
     return "";
 }
 
+std::string RemountBound(const std::string& path, bool readOnly)
+{
+    if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0), nullptr) != 0)
+        return path + ": not mounted again " + (readOnly ? "read-only" : "writable") + ": " + std::strerror(errno);
+    return "";
+}
+
+std::string BindMount(const std::string& path, bool readOnly)
+{
+    if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return path + ": not bound onto itself: " + std::strerror(errno);
+    return RemountBound(path, readOnly);
+}
+
 int TimeFactor()
 {
     static const int factor = [] {

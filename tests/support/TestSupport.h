@@ -110,6 +110,13 @@ struct CaseName {
 // user lacks. "" when done, else why the kernel refused.
 std::string EnterMountNamespace();
 
+// `path` (a folder or a file) bound onto itself in the mount name space the
+// test entered, then made read-only, or writable (a file's own mount under
+// a read-only folder's). "" when done, else what failed and why.
+std::string BindMount(const std::string& path, bool readOnly);
+// A bind mount of BindMount's made read-only, or writable, again.
+std::string RemountBound(const std::string& path, bool readOnly);
+
 // A whole file as it stands ("" when it cannot be read), at most `limit`
 // bytes of it: a longer one (or a device without end) fails the running
 // case and gives its first `limit` bytes. And a file written anew with
