@@ -48,13 +48,31 @@ std::vector<std::string> LookUpTokens(const std::string& line)
     return kept;
 }
 
-bool IsFaultLabel(const std::string& label)
+namespace {
+
+// The seven bytes at `f` are a label: 'F', four digits, 'P', a digit.
+bool LabelAt(const char* f)
 {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (label.size() != 7 || label[0] != 'F' || label[5] != 'P' || !digit(label[6])) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (!digit(label[i])) return false;
-    return true;
+    return f[0] == 'F' && digit(f[1]) && digit(f[2]) && digit(f[3]) && digit(f[4]) && f[5] == 'P' && digit(f[6]);
+}
+
+}  // namespace
+
+bool IsFaultLabel(const std::string& label)
+{
+    return label.size() == 7 && LabelAt(label.data());
+}
+
+std::size_t FindFaultLabel(const char* line, std::size_t size, std::size_t from)
+{
+    for (std::size_t at = from; at + 7 <= size; ++at) {
+        const char* f = static_cast<const char*>(std::memchr(line + at, 'F', size - 7 - at + 1));
+        if (!f) break;
+        at = static_cast<std::size_t>(f - line);
+        if (LabelAt(f)) return at;
+    }
+    return std::string::npos;
 }
 
 namespace {
@@ -156,9 +174,7 @@ LookUpLine ReadLookUpLine(const std::string& text, std::string (&fields)[4])
 
 bool HoldsFaultLabel(const std::string& line)
 {
-    for (std::string::size_type f = line.find('F'); f != std::string::npos; f = line.find('F', f + 1))
-        if (f + 7 <= line.size() && IsFaultLabel(line.substr(f, 7))) return true;
-    return false;
+    return FindFaultLabel(line.data(), line.size()) != std::string::npos;
 }
 
 std::string AsRowField(const std::string& text)

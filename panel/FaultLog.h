@@ -43,6 +43,9 @@ std::vector<std::string> LookUpTokens(const std::string& line);
 
 // A label as the fault pop-up makes them: 'F', four digits, 'P', a digit.
 bool IsFaultLabel(const std::string& label);
+// Where the first fault label at or after `from` starts in the line;
+// std::string::npos when there is none.
+std::size_t FindFaultLabel(const char* line, std::size_t size, std::size_t from = 0);
 
 // A fault's line of the table in the quoted form: fields between double
 // quotes, separated by commas (blanks beside them let be, commas after the

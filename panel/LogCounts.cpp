@@ -17,8 +17,6 @@ const char* const kCountsFile = "DiagnosticsData.counts";
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -105,13 +103,8 @@ bool StretchAt(const std::string& path, const struct stat& inode, std::uint64_t 
 void LabelsOf(const char* line, std::size_t size, std::vector<std::string>& labels)
 {
     labels.clear();
-    for (std::size_t at = 0; at + 7 <= size; ++at) {
-        const char* f = static_cast<const char*>(std::memchr(line + at, 'F', size - 7 - at + 1));
-        if (!f) break;
-        at = static_cast<std::size_t>(f - line);
-        if (f[5] == 'P' && IsDigit(f[1]) && IsDigit(f[2]) && IsDigit(f[3]) && IsDigit(f[4]) && IsDigit(f[6]))
-            labels.emplace_back(f, 7);
-    }
+    for (std::size_t at = FindFaultLabel(line, size); at != std::string::npos; at = FindFaultLabel(line, size, at + 1))
+        labels.emplace_back(line + at, 7);
 }
 
 // True when the line is the row's exact text (its first field, the run's
@@ -207,9 +200,14 @@ const fileio::LineLimits kCountsLimits = {16 << 20, (256 << 10) + 64};
 
 }  // namespace
 
+int CountBefore(const LastCount& last)
+{
+    return !last.found || last.value == 200 ? 0 : last.value;
+}
+
 int NextCount(const LastCount& last)
 {
-    const int value = !last.found || last.value == 200 ? 0 : last.value;
+    const int value = CountBefore(last);
     return value < INT_MAX ? value + 1 : 1;
 }
 

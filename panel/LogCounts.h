@@ -51,6 +51,9 @@ struct LastCount {
     int value = 0;
 };
 
+// The count a fault's next row follows: its last one, or 0 after none and
+// after 200 (the count starts again).
+int CountBefore(const LastCount& last);
 // The count of a fault's next row after its last one: 1 after none, after
 // 200 or after a count that cannot grow.
 int NextCount(const LastCount& last);

@@ -297,7 +297,7 @@ bool WarningPopup::TakeCount(const std::string& label)
         return true;
     }
     // No line with the label, or the wrap at 200: the count starts again.
-    CountText = !last.found || last.value == 200 ? "0" : std::to_string(last.value);
+    CountText = std::to_string(faultlog::CountBefore(last));
     return true;
 }
 
