@@ -113,27 +113,6 @@ bool mvb_device_config_is_own(unsigned short config)
     return (config & ~mue_sv_device_config_ba_en) == (mvb_own_device_config & ~mue_sv_device_config_ba_en);
 }
 
-namespace {
-
-// The display's device configuration read back, once the device has passed
-// its check; one that differs is sent once more after the clean-up.
-void ProveOwnConfig()
-{
-    unsigned short config = 0;
-    int st = mue_sv_get_device_config(p_bus_ctrl, &config);
-    if (!st && !mvb_device_config_is_own(config)) {
-        mue_acc_clean_up(p_bus_ctrl);
-        st = mue_app_put_own_config();
-        if (!st) st = mue_sv_get_device_config(p_bus_ctrl, &config);
-    }
-    if (st || !mvb_device_config_is_own(config))
-        mvb_configuration_unproven = true;
-    if (st)
-        mvb_read_back_configuration = false;
-}
-
-}  // namespace
-
 int init_mvb_app()
 {
     bus_id = 0;
@@ -147,7 +126,11 @@ int init_mvb_app()
     }
     const int st = mue_app_put_own_config();
     if (!st && mvb_read_back_configuration)
-        ProveOwnConfig();
+        // The display's device configuration read back, once the device
+        // has passed its check.
+        mvb_prove_sent(mue_app_put_own_config,
+                       [](unsigned short& read) { return mue_sv_get_device_config(p_bus_ctrl, &read); },
+                       mvb_device_config_is_own);
     return st ? 1 : 0;
 }
 

@@ -6,6 +6,8 @@
 #include "MueCommands.h"
 #include "MvbApp.h"
 
+#include <functional>
+
 // A polled port: its buffer and the buffer's size in bytes.
 #define BUFFER(name) name, static_cast<unsigned short>(sizeof(name))
 
@@ -293,26 +295,33 @@ int mvb_init_table_port(const MvbPort& entry)
     return st;
 }
 
-namespace {
-
-// A table port's configuration read back; one that differs is configured
-// once more after the clean-up (which brings the device's command parser
-// back to a frame start).
-int ProveTablePort(const MvbPort& entry)
+int mvb_prove_sent(const std::function<int()>& send, const std::function<int(unsigned short&)>& readBack,
+                   const std::function<bool(unsigned short)>& asSent)
 {
-    const unsigned short word = mvb_port_config_word(entry);
     unsigned short read = 0;
-    int st = mue_pd_full_get_port_config(p_bus_ctrl, entry.port, &read);
-    if (!st && read != word) {
+    int st = readBack(read);
+    if (!st && !asSent(read)) {
         mue_acc_clean_up(p_bus_ctrl);
-        st = mvb_init_table_port(entry);
-        if (!st) st = mue_pd_full_get_port_config(p_bus_ctrl, entry.port, &read);
+        st = send();
+        if (!st) st = readBack(read);
     }
-    if (st || read != word)
+    if (st || !asSent(read))
         mvb_configuration_unproven = true;
     if (st)
         mvb_read_back_configuration = false;  // a read-back not answered: no more of them
     return st;
+}
+
+namespace {
+
+// A table port's configuration read back.
+int ProveTablePort(const MvbPort& entry)
+{
+    const unsigned short word = mvb_port_config_word(entry);
+    return mvb_prove_sent(
+        [&entry] { return mvb_init_table_port(entry); },
+        [&entry](unsigned short& read) { return mue_pd_full_get_port_config(p_bus_ctrl, entry.port, &read); },
+        [word](unsigned short read) { return read == word; });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #ifndef CABDISPLAY_BUS_PORTTABLE_H
 #define CABDISPLAY_BUS_PORTTABLE_H
 
+#include <functional>
+
 #include "MueChannel.h"
 #include "PortBuffers.h"
 
@@ -42,6 +44,14 @@ unsigned short mvb_port_config_word(const MvbPort& entry);
 // answered, leaves mvb_configuration_unproven set (no more read-backs
 // then), so that the poll configures the device again before it reads.
 void MVB_Init_list();
+// A configuration just sent at start, read back: one read back otherwise (a
+// byte lost on the way) is sent once more after the clean-up (which brings
+// the device's command parser back to a frame start) and read back again;
+// one that still differs, or is not answered, sets
+// mvb_configuration_unproven, and one not answered ends the read-backs.
+// The status of the last command.
+int mvb_prove_sent(const std::function<int()>& send, const std::function<int(unsigned short&)>& readBack,
+                   const std::function<bool(unsigned short)>& asSent);
 extern bool mvb_configuration_unproven;
 // Set by the device set-up: the device passed its check, so its
 // configurations are read back.
