@@ -25,6 +25,14 @@ namespace paneltest {
 const std::time_t kFaultTime = 1715004239;
 inline std::time_t FixedClock() { return kFaultTime; }
 
+// A log row as the display writes it at kFaultTime.
+inline std::string Row(long counter, const std::string& label, const std::string& priority, const std::string& ss,
+                       const std::string& message, long count)
+{
+    return "\"" + std::to_string(counter) + "\" \" " + label + "\" \" " + priority + "\" \" " + ss +
+           "\" \" 2024-05-06  14:03:59\" \" " + message + "\" \" " + std::to_string(count) + "\"\n";
+}
+
 inline bool Exists(const std::string& path)
 {
     struct stat st;

@@ -35,13 +35,7 @@ const char* const kTable =
     "\"F0101P1\",\"SS01 : MAIN_POWER\",\"Main breaker tripped\",\"Check the relay\"\n"
     "\"F0202P2\",\"SS12 : X\",\"Msg\",\"Long\"\n";
 
-// A row as the display writes it at the fixture's time.
-std::string Row(long counter, const std::string& label, const std::string& priority, const std::string& ss,
-                const std::string& message, long count)
-{
-    return "\"" + std::to_string(counter) + "\" \" " + label + "\" \" " + priority + "\" \" " + ss +
-           "\" \" 2024-05-06  14:03:59\" \" " + message + "\" \" " + std::to_string(count) + "\"\n";
-}
+using paneltest::Row;
 
 // A log whose only row of F0101P1 (count 41) lies further back than an
 // onset reads from the end; its last row is F0202P2's (count 17).

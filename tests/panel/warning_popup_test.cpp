@@ -23,13 +23,7 @@ const char* const kTable =
     "\"F9999P9\",\"later F0303P3\",\"x\",\"y\"\n"
     "\"F4560P3\",\"no number here\",\"Master detected\",\"info\"\n";
 
-// "n" " F0101P1" ... with the fixed event time.
-std::string Row(int counter, const std::string& label, const std::string& priority, const std::string& ss,
-                const std::string& message, int count)
-{
-    return "\"" + std::to_string(counter) + "\" \" " + label + "\" \" " + priority + "\" \" " + ss +
-           "\" \" 2024-05-06  14:03:59\" \" " + message + "\" \" " + std::to_string(count) + "\"\n";
-}
+using paneltest::Row;
 
 class WarningPopupTest : public paneltest::WidgetFixture {
 protected:
