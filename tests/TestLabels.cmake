@@ -8,8 +8,8 @@
 #   timing   judges how long the display takes on the wall clock (a pause of
 #            the poll, a key's answer), which a loaded machine can stretch;
 #            the only tests that tools/run-ctest runs a second time, and only
-#            when every assertion that failed carries the mark TIME_BOUND
-#            (tests/support/TimeBound.h)
+#            when every assertion that failed is a bound of the time-bound
+#            check, EXPECT_TIME_LE and its kin (tests/support/TimeBound.h)
 #   disk     writes or copies hundreds of megabytes, or thousands of files
 # A test carries unit or program, and timing or disk beside program where
 # they hold. The configuration stops at a test without them, and at a

@@ -226,8 +226,8 @@ void BusLinkRun::ExpectNothingOfAnotherPort(unsigned long inchingOff, unsigned l
             offAt = change.ms;
     ASSERT_NE(~0ul, offAt) << "the inching request never went off:\n" << Read(Out("port301.log"));
     std::printf("inching request off %lu ms after 1215 and 1715 withdrew the permission\n", offAt - inchingOff);
-    EXPECT_LE(offAt - inchingOff, static_cast<unsigned long>(offWithinMs))
-        << TIME_BOUND << "the inching request stayed on after the permission was withdrawn";
+    EXPECT_TIME_LE(offAt - inchingOff, static_cast<unsigned long>(offWithinMs))
+        << "the inching request stayed on after the permission was withdrawn";
     EXPECT_FALSE(InchingRequestSetBetween(offAt, inchingOn))
         << "the inching request went out while 1215 and 1715 did not allow it:\n" << Read(Out("port301.log"));
     EXPECT_FALSE(InchingRequestAt(inchingOn - 1)) << Read(Out("port301.log"));

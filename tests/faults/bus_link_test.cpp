@@ -116,8 +116,8 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
     std::printf("port 301 at most %ld ms apart; fault pop-up %ld ms after the fault code\n", longestGapMs,
                 faultAfterMs);
     EXPECT_TRUE(logged) << "the fault pop-up of port 1804 (its log row)";
-    EXPECT_LE(faultAfterMs, Scaled(3000)) << TIME_BOUND << "the fault pop-up";
-    EXPECT_LE(longestGapMs, Scaled(1000)) << TIME_BOUND << "port 301 missed";
+    EXPECT_TIME_LE(faultAfterMs, Scaled(3000)) << "the fault pop-up";
+    EXPECT_TIME_LE(longestGapMs, Scaled(1000)) << "port 301 missed";
     EXPECT_GT(writes, 5u);
     EXPECT_EQ(std::string::npos, DisplaySaid().find("TIMEOUT")) << "no poll failed";
 
@@ -155,7 +155,7 @@ TEST_F(BusLinkRun, DeviceAnsweringEachCommandFiveMsLateHasEveryPortRead)
                 "(\"%s\")\n",
                 polls.size(), (to - from) / 1000, static_cast<double>(reads) / static_cast<double>(polls.size()),
                 longest, slowest.c_str());
-    EXPECT_LE(longest, Scaled(6000)) << TIME_BOUND << "\"" << slowest << "\" unread that long";
+    EXPECT_TIME_LE(longest, Scaled(6000)) << "\"" << slowest << "\" unread that long";
 }
 
 // A device that answers each command 5 ms late holds the main loop no more
@@ -229,8 +229,8 @@ TEST_F(BusLinkRun, DeviceFiveMsLatePerCommandHoldsTheMainLoopAtMost100MsAndLoses
     std::printf("%zu ticks: the poll held the main loop at most %.0f ms (%.0f ms on the wall clock); port 301 "
                 "put at most %.0f ms after the last (%.0f ms on the wall clock)\n",
                 polls.size(), longestHold, holdWall, longestGap, gapWall);
-    EXPECT_LE(longestHold, Scaled(100)) << TIME_BOUND << "the poll held the main loop";
-    EXPECT_LE(longestGap, 100 + Scaled(100)) << TIME_BOUND << "a tick of 100 ms and the main loop held more than 100 ms";
+    EXPECT_TIME_LE(longestHold, Scaled(100)) << "the poll held the main loop";
+    EXPECT_TIME_LE(longestGap, 100 + Scaled(100)) << "a tick of 100 ms and the main loop held more than 100 ms";
 }
 
 // --- a closed link ---
@@ -253,7 +253,7 @@ TEST_F(BusLinkRun, ClosedLinkIsOpenedAgainWithinOneRetryIntervalAndCostsNoProces
     std::printf("link opened again %.1f s after it closed; the display used %.2f %% of a processor meanwhile\n",
                 seconds, 100.0 * cpu / seconds);
     EXPECT_LT(cpu / seconds, 0.05);
-    EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << TIME_BOUND << "opened again";
+    EXPECT_TIME_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << "opened again";
     // Polls go on over the new link.
     const std::size_t writes = testsupport::CountOf(Frames(), "50 01 2D");
     EXPECT_TRUE(WaitFor([&] { return testsupport::CountOf(Frames(), "50 01 2D") > writes + 5; },

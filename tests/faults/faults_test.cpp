@@ -376,8 +376,7 @@ TEST_F(FaultRun, DeviceAnsweringEachCommandLate)
     std::vector<long> ms;
     long slowestAcross = 0;
     for (const Answer& a : answers) {
-        EXPECT_LE(a.ms, testsupport::Scaled(kBudget + kPeriod + kDrawing))
-            << TIME_BOUND << "ms from a key to its screen";
+        EXPECT_TIME_LE(a.ms, testsupport::Scaled(kBudget + kPeriod + kDrawing)) << "ms from a key to its screen";
         ms.push_back(a.ms);
         if (a.acrossATimeOut)
             slowestAcross = std::max(slowestAcross, a.ms);

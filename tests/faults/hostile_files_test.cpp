@@ -176,9 +176,6 @@ public:
     }
 
     void Fail(const std::string& message) { failures_.push_back(message); }
-    // A wall-clock bound missed: the only failure of a run that a loaded
-    // machine may cause.
-    void FailTimeBound(const std::string& message) { failures_.push_back(TIME_BOUND + message); }
     const std::vector<std::string>& failures() const { return failures_; }
     bool live() const { return failures_.empty() && display_ > 0; }
 
@@ -272,27 +269,35 @@ public:
         keypad_ = -1;
     }
 
-    // What must hold for every run, after it.
-    void CheckAfter(unsigned long firstToggle, unsigned long home, unsigned long& longestGap)
+    // The poll's longest pause in a run, where it began, and the bound it
+    // must keep: a wall-clock bound, the only failure of a run that a loaded
+    // machine may cause, judged by the time-bound check where the runs'
+    // failures are said (no pause, no bound: a run that never toggled).
+    struct Pause {
+        unsigned long ms = 0, bound = 0;
+        std::string from;
+    };
+
+    // What must hold for every run, after it; the pause is for the caller
+    // to judge.
+    void CheckAfter(unsigned long firstToggle, unsigned long home, Pause& pause)
     {
         const std::string output = ReadPart(Out("cabdisplay.out"));
         for (const char* bad : {"CRITICAL", "Aborted", "runtime error", "Sanitizer", "bad_alloc"})
             if (output.find(bad) != std::string::npos) Fail(std::string("the display printed ") + bad);
         for (const std::string& line : hostile_.lines)
             if (output.find(line) == std::string::npos) Fail("no line \"" + line + "\"");
-        longestGap = 0;
+        pause = Pause{0, static_cast<unsigned long>(Scaled(1000)), ""};
         unsigned long last = firstToggle, gapFrom = 0;
         for (const Put& put : PortLog()) {
             if (put.ms < firstToggle || put.ms > home) continue;
-            if (put.ms - last > longestGap) {
-                longestGap = put.ms - last;
+            if (put.ms - last > pause.ms) {
+                pause.ms = put.ms - last;
                 gapFrom = last;
             }
             last = put.ms;
         }
-        if (longestGap > static_cast<unsigned long>(Scaled(1000)))
-            FailTimeBound("the poll paused " + std::to_string(longestGap) + " ms, from " + std::to_string(gapFrom) +
-                 " ms on mvbsim's clock" + LastKeyBefore(gapFrom));
+        pause.from = std::to_string(gapFrom) + " ms on mvbsim's clock" + LastKeyBefore(gapFrom);
 #if !defined(__SANITIZE_ADDRESS__)
         // (The address sanitizer keeps freed memory aside for a while, so
         // there the figure says little.)
@@ -443,15 +448,18 @@ void RunSideBySide(const std::vector<Hostile>& table)
     for (auto& run : runs) run->Stop();
 
     for (auto& run : runs) {
-        unsigned long gap = 0;
-        if (firstToggle.count(run.get())) run->CheckAfter(firstToggle[run.get()], home[run.get()], gap);
-        std::printf("%-32s longest pause of the poll %4lu ms, resident memory %+6.1f MB\n", run->hostile().name, gap,
-                    run->GrowthKb() / 1024.0);
-        if (run->failures().empty()) continue;
-        const std::string output = ReadPart(run->Out("cabdisplay.out"));
+        DisplayRun::Pause pause;
+        if (firstToggle.count(run.get())) run->CheckAfter(firstToggle[run.get()], home[run.get()], pause);
+        std::printf("%-32s longest pause of the poll %4lu ms, resident memory %+6.1f MB\n", run->hostile().name,
+                    pause.ms, run->GrowthKb() / 1024.0);
+        const auto outputEnds = [&run] {
+            const std::string output = ReadPart(run->Out("cabdisplay.out"));
+            return "\n--- its output ends:\n" + output.substr(std::max<std::size_t>(output.size(), 2000) - 2000);
+        };
+        EXPECT_TIME_LE(pause.ms, pause.bound) << run->hostile().name << ": ms the poll paused, from " << pause.from
+                                              << outputEnds();
         for (const std::string& failure : run->failures())
-            ADD_FAILURE() << run->hostile().name << ": " << failure << "\n--- its output ends:\n"
-                          << output.substr(std::max<std::size_t>(output.size(), 2000) - 2000);
+            ADD_FAILURE() << run->hostile().name << ": " << failure << outputEnds();
     }
 }
 

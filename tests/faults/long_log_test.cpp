@@ -285,23 +285,24 @@ protected:
     // A page key to a change of the window; the ms from the key to the
     // table's rebuild for it (the key taken and answered; its picture
     // follows), without the time the display and mvbsim waited for a
-    // processor meanwhile.
-    ::testing::AssertionResult PressToAPage(unsigned char key, long& answered)
+    // processor meanwhile. `what` names the key in its failures, which end
+    // the case (HasFatalFailure() after it).
+    void PressToAPage(unsigned char key, long& answered, const std::string& what)
     {
-        ::testing::AssertionResult settled = Keys().Settle();  // the key goes at once then
-        if (!settled) return settled;
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Keys().Settle());  // the key goes at once then
         const LineClock::Time written = std::chrono::steady_clock::now();
         const double waited = WaitedForAProcessorMs(Programs());
-        ::testing::AssertionResult pressed = Keys().PressToAChange(key);
+        const ::testing::AssertionResult pressed = Keys().PressToAChange(key);
         LineClock::Seen rebuilt{};
-        if (!rebuilds_->FirstFrom(written, rebuilt)) return ::testing::AssertionFailure() << "no rebuild of the table";
+        ASSERT_TRUE(rebuilds_->FirstFrom(written, rebuilt)) << "no rebuild of the table";
         answered = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(rebuilt.time - written).count()) -
                    static_cast<long>(rebuilt.waited - waited);
         std::printf("page key answered in %ld ms (on the window after %ld ms)\n", answered, Keys().LastAnswerMs());
-        if (pressed && Keys().LastAnswerMs() > Scaled(1000 * kRebuildSlowness))
-            return ::testing::AssertionFailure() << TIME_BOUND << "the page reached the window after "
-                                                 << Keys().LastAnswerMs() << " ms";
-        return pressed;
+        if (pressed) {
+            ASSERT_TIME_LE(Keys().LastAnswerMs(), Scaled(1000 * kRebuildSlowness)) << "ms until the page reached the window";
+        }
+        ASSERT_TRUE(pressed);
     }
 
     // The copy's new file on the stick: the export runs.
@@ -362,7 +363,8 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
     ASSERT_TRUE(Keys().PressTaken(kF1));
     ASSERT_TRUE(WaitFor([this] { return Copying(); }, 5000)) << "the copy did not start";
     long answered = 0;
-    ASSERT_TRUE(PressToAPage(kDown, answered)) << "a page key during the copy";
+    PressToAPage(kDown, answered, "a page key during the copy");
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(Copying()) << "the copy ended before the key was answered: slow the stick more";
     for (unsigned char key : {kDown, kDown, kUp, kUp, kUp, kDown})
         EXPECT_TRUE(Keys().PressToAChange(key)) << "page key " << unsigned(key);
@@ -377,8 +379,8 @@ TEST_F(LongLog, A127MBLogNeverHoldsThePoll)
 
     const long gap = LongestGap(from);
     std::printf("a key during the copy answered in %ld ms\n", answered);
-    EXPECT_LE(answered, Scaled(300)) << TIME_BOUND << "ms from the key to its answer during the copy";
-    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << TIME_BOUND << "ms between two puts of port 301";
+    EXPECT_TIME_LE(answered, Scaled(300)) << "ms from the key to its answer during the copy";
+    EXPECT_TIME_LT(gap, Scaled(200 * kRebuildSlowness)) << "ms between two puts of port 301";
     ExpectCleanOutput();
 }
 
@@ -407,7 +409,8 @@ TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
             continue;
         }
         long answered = 0;
-        ASSERT_TRUE(PressToAPage(down ? kDown : kUp, answered)) << "key " << answers + 1 << " during the copy";
+        PressToAPage(down ? kDown : kUp, answered, "key " + std::to_string(answers + 1) + " during the copy");
+        if (HasFatalFailure()) return;
         slowest = std::max(slowest, answered);
         ++answers;
         down = !down;
@@ -420,8 +423,8 @@ TEST_F(LongLog, ASlowStickNeverHoldsTheKeys)
 
     const long gap = LongestGap(from);
     std::printf("%d keys during a 30 s copy, the slowest answered in %ld ms\n", answers, slowest);
-    EXPECT_LE(slowest, Scaled(300)) << TIME_BOUND << "ms from a key to its answer during the copy";
-    EXPECT_LT(gap, Scaled(200 * kRebuildSlowness)) << TIME_BOUND << "ms between two puts of port 301";
+    EXPECT_TIME_LE(slowest, Scaled(300)) << "ms from a key to its answer during the copy";
+    EXPECT_TIME_LT(gap, Scaled(200 * kRebuildSlowness)) << "ms between two puts of port 301";
     ExpectCleanOutput();
 }
 

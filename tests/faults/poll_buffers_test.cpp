@@ -270,8 +270,8 @@ void PollBuffers::Run(const StreamFault& fault)
     if (fault.simAfterMs) {
         std::printf("%s: the poll connected %ld ms after mvbsim listened\n", fault.name, connectedAfterMs);
         EXPECT_GE(connectedAfterMs, 0) << "the poll never connected";
-        EXPECT_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor())
-            << TIME_BOUND << "connected";
+        EXPECT_TIME_LE(connectedAfterMs, (mvb_poll_retry_seconds * 1000) + 1500 * testsupport::TimeFactor())
+            << "connected";
     }
     ASSERT_TRUE(started) << "the poll never read a port of the device: " << SimSays();
     std::string lines;

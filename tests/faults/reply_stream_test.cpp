@@ -71,7 +71,7 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
             << Read(Out("mvbsim.out")) << Tail(DisplaySaid());
         const double seconds = MsSince(listening) / 1000.0;
         std::printf("%s: the display connected %.1f s after mvbsim listened\n", fault.name, seconds);
-        EXPECT_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << TIME_BOUND << "connected";
+        EXPECT_TIME_LE(seconds, mvb_poll_retry_seconds + 1.5 * testsupport::TimeFactor()) << "connected";
     } else {
         StartSim(scenario, sim);
         StartDisplayOnSim();
@@ -90,8 +90,8 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
         // it; in a random mix a second fault can strike the recovery and
         // cost another give-up.
         const bool mix = std::string(fault.events).find("mix:") != std::string::npos;
-        EXPECT_LE(wrongMs, static_cast<unsigned long>(Scaled(mix ? 1000 : 600)))
-            << TIME_BOUND << Read(Out("port301.log"));
+        EXPECT_TIME_LE(wrongMs, static_cast<unsigned long>(Scaled(mix ? 1000 : 600)))
+            << Read(Out("port301.log"));
         if (std::string(fault.events).find("@P301") != std::string::npos) {
             EXPECT_GT(wrongMs, 0ul) << "the put's byte was never lost";
         }

@@ -32,11 +32,23 @@ int Runs()
 long AnswerMs(bool first) { return first ? 350 : 40; }
 constexpr long kBoundMs = 200;
 
-// A helper that judges a time itself, its failure marked in its result.
-::testing::AssertionResult AnsweredInTime(long ms)
+// A helper that judges a time itself, through the check.
+void AnsweredInTime(long ms)
 {
-    if (ms > kBoundMs) return ::testing::AssertionFailure() << TIME_BOUND << "answered after " << ms << " ms";
-    return ::testing::AssertionSuccess();
+    ASSERT_TIME_LE(ms, kBoundMs) << "ms from the key to its answer";
+}
+
+// The text of the case's last failure so far, as GoogleTest holds it.
+std::string LastFailure()
+{
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    return result.GetTestPartResult(result.total_part_count() - 1).message();
+}
+
+// A failure whose text is `text`, whole: what a helper's own failure says.
+::testing::AssertionResult Says(const char*, const std::string& text)
+{
+    return ::testing::AssertionFailure() << text;
 }
 
 // Ends the process with `status` once GoogleTest has written its record,
@@ -63,18 +75,20 @@ TEST(ToolCheck, Passes)
 
 TEST(ToolCheck, MarkedBoundMissedOnce)
 {
-    EXPECT_LE(AnswerMs(Runs() == 1), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(Runs() == 1), kBoundMs) << "ms from the key to its answer";
 }
 
 TEST(ToolCheck, MarkedBoundMissedEveryTime)
 {
     Runs();
-    EXPECT_LE(AnswerMs(true), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(true), kBoundMs) << "ms from the key to its answer";
 }
 
+// Under a trace: a bound's failure still counts.
 TEST(ToolCheck, MarkedHelperMissedOnce)
 {
-    ASSERT_TRUE(AnsweredInTime(AnswerMs(Runs() == 1))) << "a key";
+    SCOPED_TRACE("a key");
+    AnsweredInTime(AnswerMs(Runs() == 1));
 }
 
 TEST(ToolCheck, UnmarkedOnce)
@@ -85,22 +99,74 @@ TEST(ToolCheck, UnmarkedOnce)
 TEST(ToolCheck, MarkedAndUnmarkedOnce)
 {
     const bool first = Runs() == 1;
-    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
     EXPECT_EQ(first ? 0x4001u : 0x4000u, 0x4000u) << "port 301 word 0";
 }
 
-// The mark printed, but not in the failure: the failure counts, not the output.
+// A bound's words printed, but not in the failure: the failure counts, not
+// the output.
 TEST(ToolCheck, MarkInTheOutputOnlyOnce)
 {
     const bool first = Runs() == 1;
-    std::printf("%sa line that only looks like a bound\n", TIME_BOUND);
+    std::printf("[time bound] a line that only looks like a bound\n"
+                "Time bound missed [0123456789abcdef-1]: a line that only looks like a bound\n");
     EXPECT_FALSE(first) << "port 301 word 0";
+}
+
+// A wrong word that fails under a trace naming a bound, in the mark's words
+// of old and the check's.
+TEST(ToolCheck, WrongWordUnderABoundTraceOnce)
+{
+    const bool first = Runs() == 1;
+    SCOPED_TRACE("[time bound] ms from the key to its answer");
+    SCOPED_TRACE("Time bound missed [0123456789abcdef-1]: ms from the key to its answer");
+    EXPECT_EQ(first ? 0x4001u : 0x4000u, 0x4000u) << "port 301 word 0";
+}
+
+// Two texts compared, one of them in a bound's words.
+TEST(ToolCheck, TextsComparedOnce)
+{
+    const std::string shown = Runs() == 1 ? "[time bound] 350 ms" : "F0107P2";
+    EXPECT_EQ(shown, "F0107P2") << "the pop-up's fault code";
+}
+
+// A bound missed, and its whole failure, tag and all, in a text compared.
+TEST(ToolCheck, BoundCopiedIntoACompareOnce)
+{
+    const bool first = Runs() == 1;
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
+    const std::string shown = first ? LastFailure() : "F0107P2";
+    EXPECT_EQ(shown, "F0107P2") << "the pop-up's fault code";
+}
+
+// A bound missed, and its failure said again whole by a helper's own: one
+// tag, two failures.
+TEST(ToolCheck, BoundRepeatedOnce)
+{
+    const bool first = Runs() == 1;
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
+    if (first) {
+        EXPECT_PRED_FORMAT1(Says, LastFailure());
+    }
+}
+
+// A bound missed, and a helper's own failure headed as the next bound of
+// this process would be, its number never recorded.
+TEST(ToolCheck, BoundRenumberedOnce)
+{
+    const bool first = Runs() == 1;
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
+    if (first) {
+        std::string next = LastFailure();
+        next.replace(next.find("-1]: "), 5, "-2]: ");
+        EXPECT_PRED_FORMAT1(Says, next);
+    }
 }
 
 TEST(ToolCheck, KilledAfterAMarkedBoundOnce)
 {
     const bool first = Runs() == 1;
-    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
     if (first) ::kill(::getpid(), SIGKILL);
 }
 
@@ -108,7 +174,7 @@ TEST(ToolCheck, KilledAfterAMarkedBoundOnce)
 TEST(ToolCheck, HangsAfterAMarkedBoundOnce)
 {
     const bool first = Runs() == 1;
-    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
     if (first) ::sleep(60);
 }
 
@@ -117,7 +183,7 @@ TEST(ToolCheck, HangsAfterAMarkedBoundOnce)
 TEST(ToolCheck, EndsMidCaseAfterAMarkedBoundOnce)
 {
     const bool first = Runs() == 1;
-    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
     if (first) std::_Exit(1);
 }
 
@@ -131,7 +197,7 @@ TEST(ToolCheck, FailingExitStatusOnce)
 TEST(ToolCheck, SanitizerReportAfterAMarkedBoundOnce)
 {
     const bool first = Runs() == 1;
-    EXPECT_LE(AnswerMs(first), kBoundMs) << TIME_BOUND << "ms from the key to its answer";
+    EXPECT_TIME_LE(AnswerMs(first), kBoundMs) << "ms from the key to its answer";
     if (first) EndAtExit("==%d==ERROR: LeakSanitizer: detected memory leaks\n", 23);
 }
 
