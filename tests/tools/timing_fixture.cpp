@@ -139,6 +139,17 @@ TEST(ToolCheck, BoundCopiedIntoACompareOnce)
     EXPECT_EQ(shown, "F0107P2") << "the pop-up's fault code";
 }
 
+// A helper that hands the check's result to its caller's assertion: the
+// caller's failure is not the check's, whatever it says.
+::testing::AssertionResult AnsweredWithin(long ms)
+{
+    return testsupport::timebound::Le("ms", "kBoundMs", ms, kBoundMs);
+}
+TEST(ToolCheck, BoundResultAssertedByTheCallerOnce)
+{
+    EXPECT_TRUE(AnsweredWithin(AnswerMs(Runs() == 1))) << "a key";
+}
+
 // A bound missed, and its failure said again whole by a helper's own: one
 // tag, two failures.
 TEST(ToolCheck, BoundRepeatedOnce)
