@@ -189,7 +189,7 @@ TEST(ToolCheck, HangsAfterAMarkedBoundOnce)
     if (first) ::sleep(60);
 }
 
-// A marked bound missed, then the process ends in the middle of the case
+// A bound of the check missed, then the process ends in the middle of the case
 // with a failing status (as a sanitizer's finding ends it): no record.
 TEST(ToolCheck, EndsMidCaseAfterAMarkedBoundOnce)
 {
@@ -204,7 +204,7 @@ TEST(ToolCheck, FailingExitStatusOnce)
     if (Runs() == 1) EndAtExit("", 3);
 }
 
-// A marked bound missed, then a sanitizer's report at the end.
+// A bound of the check missed, then a sanitizer's report at the end.
 TEST(ToolCheck, SanitizerReportAfterAMarkedBoundOnce)
 {
     const bool first = Runs() == 1;
