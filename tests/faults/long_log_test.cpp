@@ -300,7 +300,8 @@ protected:
                    static_cast<long>(rebuilt.waited - waited);
         std::printf("page key answered in %ld ms (on the window after %ld ms)\n", answered, Keys().LastAnswerMs());
         if (pressed) {
-            ASSERT_TIME_LE(Keys().LastAnswerMs(), Scaled(1000 * kRebuildSlowness)) << "ms until the page reached the window";
+            ASSERT_TIME_LE(Keys().LastAnswerMs(), Scaled(1000 * kRebuildSlowness))
+                << "ms until the page reached the window";
         }
         ASSERT_TRUE(pressed);
     }

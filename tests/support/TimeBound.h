@@ -67,7 +67,8 @@ template <typename Actual, typename Bound>
 template <bool Retired = true>
 struct RetiredMark {
     static_assert(!Retired, "TIME_BOUND is gone: write EXPECT_LE(a, b) << TIME_BOUND << \"what\" as "
-                            "EXPECT_TIME_LE(a, b) << \"what\" (EXPECT_LT as EXPECT_TIME_LT; tests/support/TimeBound.h)");
+                            "EXPECT_TIME_LE(a, b) << \"what\" "
+                            "(EXPECT_LT as EXPECT_TIME_LT; tests/support/TimeBound.h)");
 };
 
 }  // namespace testsupport::timebound
