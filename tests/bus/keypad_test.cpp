@@ -332,7 +332,10 @@ TEST_F(KeypadTest, MissingLineEndsTheProgramBeforeTheDeviceIsTouched)
     ::setenv("CABDISPLAY_MVB", ("sim:" + socketPath).c_str(), 1);
     ::setenv("CABDISPLAY_KEYPAD", "/nonexistent/ttyS9", 1);
 
-    EXPECT_EXIT(Cmain(), ::testing::ExitedWithCode(255), "^/nonexistent/ttyS9: No such file or directory\n$");
+    EXPECT_EXIT(Cmain(), ::testing::ExitedWithCode(255),
+                "^/nonexistent/ttyS9: no keypad line there \\(No such file or directory\\): set CABDISPLAY_KEYPAD to "
+                "the keypad's serial line \\(the default is /dev/ttyS1\\)\n"
+                "/nonexistent/ttyS9: No such file or directory\n$");
 
     EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
     EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);

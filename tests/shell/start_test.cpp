@@ -78,7 +78,7 @@ const StartCase kCases[] = {
     {"SimWithoutASocket", Work::Prepared, {"CABDISPLAY_MVB=sim:"}, false,
      {"CABDISPLAY_MVB=\"sim:\" is not understood: set it to", "sim:PATH"}, {kConfigured}, 2, nullptr},
     {"PortsWithoutTheRight", Work::Prepared, {"CABDISPLAY_MVB=ports"}, true,
-     {"MVB I/O ports 0x4F8 and 0x4FD not reached: iopl(3) refused (" + std::string(std::strerror(EPERM)) +
+     {"MVB I/O ports 0x4F8 and 0x4FD not reached: ioperm refused (" + std::string(std::strerror(EPERM)) +
           "): run the display as root",
       "setcap cap_sys_rawio+ep " CABDISPLAY_BIN ", then name the install's lib folder in /etc/ld.so.conf.d/ and run "
       "ldconfig",
