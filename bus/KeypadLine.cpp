@@ -226,6 +226,15 @@ void ReadKeypadLine()
     }
 }
 
+void CloseKeypadLine()
+{
+    if (fd < 0)
+        return;
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    fd = -1;
+}
+
 unsigned char TakeKeySelected()
 {
     const unsigned char key = KeySelected;

@@ -48,6 +48,11 @@ int Cmain();
 // back.
 void ReadKeypadLine();
 
+// Closes the keypad line at the program's end, for others to open again (a
+// terminal opened for the display alone stays so while any other program
+// keeps it open, however the display ended, unless it is closed here).
+void CloseKeypadLine();
+
 // Hands on the pending key: returns KeySelected (0 when none) and moves the
 // next waiting byte into it.
 unsigned char TakeKeySelected();

@@ -5,6 +5,7 @@
 #include "BasicLayout.h"
 #include "CompSupport.h"
 #include "DeviceHold.h"
+#include "KeypadLine.h"
 #include "MueDevice.h"
 #include "PanelLit.h"
 #include "ReadMVBData.h"
@@ -136,5 +137,6 @@ int main(int argc, char** argv)
         Gtk::Main::run(window);
         window.remove();
     }
+    CloseKeypadLine();
     return 0;
 }
