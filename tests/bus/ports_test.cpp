@@ -116,8 +116,7 @@ TEST_F(PortsTest, NoPortIsTouchedUnlessPortsIsNamed)
                 FetchMVBData();
             testing::internal::GetCapturedStdout();
             expectRequests(0, c.value);
-            ::close(fd);
-            fd = -1;
+            CloseKeypadLine();
         }
         // The cab's way asks for the privilege (refused here: no port is touched).
         ::setenv("CABDISPLAY_MVB", "ports", 1);

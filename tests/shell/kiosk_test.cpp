@@ -291,7 +291,9 @@ TEST_F(Rights, AModuleOfAnotherUserNeverRunsHoldingTheCapability)
 
     const std::map<std::string, std::string> display = RunDisplay(Start::AnotherUserWithTheCapability, true);
     const std::string out = Output();
-    EXPECT_EQ(other, display.at("Uid"));
+    // Seen from here: the other user, or (from outside the user name space
+    // of its own) the user who runs the test.
+    EXPECT_EQ(::getuid() == 0 ? other : std::to_string(::getuid()), display.at("Uid"));
     for (const char* set : kSets)
         EXPECT_EQ(kNone, display.at(set)) << set << " of the running display";
     EXPECT_EQ(1u, testsupport::CountOf(out, std::string(kRemovedLine) + "\n")) << out;
