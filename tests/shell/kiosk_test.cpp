@@ -252,16 +252,18 @@ protected:
         return notes.size() == 1 ? notes.front() : Noted();
     }
 
-    // The display started as `start` says, until its device is configured:
-    // what it holds then. It is ended after.
+    // The display started as `start` says, until its window is up (every
+    // module it loads is in by then): what it holds then. It is ended after.
     std::map<std::string, std::string> RunDisplay(Start start, bool envModule)
     {
         display_ = Launch(start, Path("bin/cabdisplay"), Env(envModule), Path("work"), Path("display.out"));
-        const bool configured = WaitFor(
-            [&] { return Output().find(kConfigured) != std::string::npos || ::waitpid(display_, nullptr, WNOHANG) != 0; },
+        const bool up = WaitFor(
+            [&] {
+                return testsupport::WindowSize(display_) == "800x600" || ::waitpid(display_, nullptr, WNOHANG) != 0;
+            },
             15000);
         std::map<std::string, std::string> status = StatusOf(display_);
-        EXPECT_TRUE(configured && Output().find(kConfigured) != std::string::npos) << "not started:\n" << Output();
+        EXPECT_TRUE(up && Output().find(kConfigured) != std::string::npos) << "not started:\n" << Output();
         ::kill(display_, SIGTERM);
         ::waitpid(display_, nullptr, 0);
         display_ = -1;
