@@ -298,6 +298,7 @@ TEST_F(Rights, AModuleOfAnotherUserNeverRunsHoldingTheCapability)
     EXPECT_EQ(::getuid() == 0 ? other : std::to_string(::getuid()), display.at("Uid"));
     for (const char* set : kSets)
         EXPECT_EQ(kNone, display.at(set)) << set << " of the running display";
+    EXPECT_EQ("1", display.at("NoNewPrivs")) << "a program it started could gain rights from its file";
     EXPECT_EQ(1u, testsupport::CountOf(out, std::string(kRemovedLine) + "\n")) << out;
     // The module named in GTK_MODULES is never loaded; the one of the
     // user's resource file runs, holding nothing.
@@ -322,6 +323,7 @@ TEST_F(Rights, AModuleOfADisplayStartedWithEveryRightHoldsNone)
     for (const char* set : kSets)
         EXPECT_EQ(kNone, display.at(set)) << set << " of the running display";
     EXPECT_EQ(kNone, display.at("CapBnd")) << "a superuser's display gives up its bounding set";
+    EXPECT_EQ("1", display.at("NoNewPrivs")) << "a program it started could gain rights from its file";
     EXPECT_EQ(std::string::npos, out.find("Started with rights")) << out;
     // Both modules load (nothing is removed for a superuser's own start),
     // and both run holding nothing.
