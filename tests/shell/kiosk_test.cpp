@@ -10,10 +10,11 @@
 //    superuser, or the superuser of a user name space), its modules run
 //    holding none either. A probe program started the same way holds the
 //    capability: the runs would see one kept.
-//  - The panel stays lit: under an X server whose saver starts after 5 s of
-//    no X input (the one minute, shortened: the saver's own clock
-//    is the same), the saver stays off while the display runs 15 s without
-//    X input, and comes on once the display has ended.
+//  - The panel stays lit: under an X server whose saver starts after 3 s of
+//    no X input (minutes on a real server, shortened: the saver's own clock
+//    decides either way), the saver stays off while the display runs three
+//    of those times without X input, and comes on once the display has
+//    ended.
 //  - The journal: the components' debug lines go at debug priority where
 //    standard output is the journal's stream (systemd-cat's, or a service's
 //    named by JOURNAL_STREAM), the display's own lines at the stream's own
@@ -381,7 +382,7 @@ private:
 
 TEST(PanelLit, TheScreenSaverStaysOffWhileTheDisplayRunsWithoutXInput)
 {
-    constexpr int kSaverSeconds = 5;
+    constexpr int kSaverSeconds = 3;
     testsupport::TempWorkDir dir;
     testsupport::PrivateXServer x;
     ASSERT_TRUE(x.Start()) << "no X server";
