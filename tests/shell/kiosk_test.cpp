@@ -42,6 +42,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -209,12 +210,24 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(0, ::chmod(dir_.path().c_str(), 0755));
-        for (const std::string& folder : {Path("bin"), Path("work"), Path("home"), Path("notes")}) {
+        for (const std::string& folder : {Path("work"), Path("home"), Path("notes")}) {
             ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
-            ASSERT_EQ(0, ::chmod(folder.c_str(), folder == Path("bin") ? 0755 : 0777));
+            ASSERT_EQ(0, ::chmod(folder.c_str(), 0777));
         }
-        ASSERT_TRUE(CopyProgram(CABDISPLAY_BIN, Path("bin/cabdisplay")));
-        ASSERT_TRUE(CopyProgram(RIGHTS_PROBE, Path("bin/probe")));
+        // The copies where a file's capability counts: a temporary folder on
+        // a file system mounted without (nosuid), a folder of the build tree.
+        struct statvfs mounted;
+        bin_ = Path("bin");
+        if (::statvfs(dir_.path().c_str(), &mounted) == 0 && (mounted.f_flag & ST_NOSUID)) {
+            char folder[] = BUILD_TREE "/kiosk-bin-XXXXXX";
+            ASSERT_NE(nullptr, ::mkdtemp(folder)) << std::strerror(errno);
+            bin_ = ownBin_ = folder;
+        } else {
+            ASSERT_EQ(0, ::mkdir(bin_.c_str(), 0755));
+        }
+        ASSERT_EQ(0, ::chmod(bin_.c_str(), 0755));
+        ASSERT_TRUE(CopyProgram(CABDISPLAY_BIN, bin_ + "/cabdisplay"));
+        ASSERT_TRUE(CopyProgram(RIGHTS_PROBE, bin_ + "/probe"));
         ASSERT_EQ(0, ::mkfifo(Path("work/keypad").c_str(), 0666));
         ASSERT_EQ(0, ::chmod(Path("work/keypad").c_str(), 0666));
         WriteWholeFile(Path("home/.gtkrc-2.0"), "gtk-modules = \"" RC_MODULE "\"\n");
@@ -226,6 +239,8 @@ protected:
             ::kill(display_, SIGKILL);
             ::waitpid(display_, nullptr, 0);
         }
+        if (!ownBin_.empty())
+            testsupport::RemoveTree(ownBin_);
     }
 
     std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
@@ -243,7 +258,7 @@ protected:
     // The probe started as `start` says: what it holds.
     Noted Probe(Start start)
     {
-        const pid_t probe = Launch(start, Path("bin/probe"), Env(false), Path("work"), Path("probe.out"));
+        const pid_t probe = Launch(start, bin_ + "/probe", Env(false), Path("work"), Path("probe.out"));
         int status = -1;
         EXPECT_EQ(probe, ::waitpid(probe, &status, 0));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -257,7 +272,7 @@ protected:
     // module it loads is in by then): what it holds then. It is ended after.
     std::map<std::string, std::string> RunDisplay(Start start, bool envModule)
     {
-        display_ = Launch(start, Path("bin/cabdisplay"), Env(envModule), Path("work"), Path("display.out"));
+        display_ = Launch(start, bin_ + "/cabdisplay", Env(envModule), Path("work"), Path("display.out"));
         const bool up = WaitFor(
             [&] {
                 return testsupport::WindowSize(display_) == "800x600" || ::waitpid(display_, nullptr, WNOHANG) != 0;
@@ -274,6 +289,7 @@ protected:
 
     static std::unique_ptr<testsupport::PrivateXServer> x_;
     testsupport::TempWorkDir dir_;
+    std::string bin_, ownBin_;  // the copies' folder; the build tree's, when one was made there
     pid_t display_ = -1;
 };
 
