@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,11 +46,20 @@ std::string linePath;        // the line Cmain opened
 bool lineLost = false;       // it was lost and is not open again yet
 long long nextOpenAt = 0;    // keypad clock: the next try to open it again
 
+const char kVariable[] = "CABDISPLAY_KEYPAD";
+const char kDefaultLine[] = "/dev/ttyS1";
+
 // Opens the line without blocking (whatever the path names, a FIFO without a
-// writer or a plain file, a read returns at once); -1 when it cannot be.
+// writer or a plain file, a read returns at once); -1 when it cannot be. A
+// terminal is the display's alone while it has it open: no other program
+// opens it then and takes key bytes from it (but one with the right to
+// administer the machine).
 int OpenLine(const char* path)
 {
-    return ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int line = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (line >= 0 && ::isatty(line) == 1)
+        ::ioctl(line, TIOCEXCL);
+    return line;
 }
 
 // A terminal gets the line settings, after its unread bytes are discarded.
@@ -82,6 +94,8 @@ bool HungUp(int line)
 
 void LoseLine(const char* reason)
 {
+    // Others may open the line again (the display too, once it is back).
+    ::ioctl(fd, TIOCNXCL);
     ::close(fd);
     fd = -1;
     lineLost = true;
@@ -112,8 +126,42 @@ void OpenAgain()
 
 const char* KeypadLinePath()
 {
-    const char* path = std::getenv("CABDISPLAY_KEYPAD");
-    return (path && *path) ? path : "/dev/ttyS1";
+    const char* path = std::getenv(kVariable);
+    return (path && *path) ? path : kDefaultLine;
+}
+
+std::string KeypadLineMend(const char* path, int error)
+{
+    const std::string line = std::string(path) + ": ";
+    const std::string reason = std::strerror(error);
+    const std::string setIt =
+        std::string("set ") + kVariable + " to the keypad's serial line (the default is " + kDefaultLine + ")";
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return line + "no keypad line there (" + reason + "): " + setIt;
+    case EACCES:
+    case EPERM: {
+        struct stat entry;
+        const group* owners = ::stat(path, &entry) == 0 ? ::getgrgid(entry.st_gid) : nullptr;
+        const std::string group = owners ? std::string("\"") + owners->gr_name + "\"" : "of the device";
+        return line + "the keypad line may not be opened by this user (" + reason + "): add the user to the group " +
+               group + ", or give the line to the user by a udev rule";
+    }
+    case EISDIR:
+        return line + "a folder, not a keypad line: " + setIt;
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        // /dev/tty without a controlling terminal, a serial port without its hardware.
+        return line + "a terminal that cannot be opened (" + reason + "): " + setIt + ", one with the keypad behind it";
+    case EBUSY:
+        return line + "another program has the keypad line for itself alone (" + reason +
+               "): end it (a display that was killed leaves the line so while another program, such as mvbsim, "
+               "keeps it open)";
+    default:
+        return line + "the keypad line cannot be opened (" + reason + "): " + setIt;
+    }
 }
 
 int Cmain()
@@ -124,6 +172,9 @@ int Cmain()
     DropPendingKeys();
     fd = OpenLine(path);
     if (fd < 0) {
+        const int error = errno;
+        std::fprintf(stderr, "%s\n", KeypadLineMend(path, error).c_str());
+        errno = error;
         std::perror(path);
         std::exit(-1);
     }
@@ -173,6 +224,15 @@ void ReadKeypadLine()
     } else if (count == 0 && HungUp(fd)) {
         LoseLine("closed by the other side");
     }
+}
+
+void CloseKeypadLine()
+{
+    if (fd < 0)
+        return;
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    fd = -1;
 }
 
 unsigned char TakeKeySelected()

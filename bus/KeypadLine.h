@@ -2,6 +2,7 @@
 #ifndef CABDISPLAY_BUS_KEYPADLINE_H
 #define CABDISPLAY_BUS_KEYPADLINE_H
 
+#include <string>
 #include <termios.h>
 
 extern int fd;                    // descriptor of the open keypad line; -1 while it is lost
@@ -23,10 +24,17 @@ extern long long (*keypad_clock_ms)();
 // else "/dev/ttyS1".
 const char* KeypadLinePath();
 
+// The line saying what to mend when the keypad line at `path` cannot be
+// opened for the cause `error` (errno): the path, what it names or why it
+// is refused, and the mend.
+std::string KeypadLineMend(const char* path, int error);
+
 // Opens and configures the keypad line ("/dev/ttyS1", or $CABDISPLAY_KEYPAD),
 // brings up the MVB interface device and configures the bus ports. Returns 0;
-// a line that cannot be opened ends the program with status 255,
-// after the error line naming the path, before the bus device is touched.
+// a line that cannot be opened ends the program with status 255, after the
+// line with its mend (KeypadLineMend) and the error line naming the path,
+// before the bus device is touched. A terminal is opened for the display
+// alone (TIOCEXCL) until the display ends or loses it.
 // The line is opened without blocking, so no read ever waits. A terminal gets
 // the line settings (4800 baud, 8N1, RTS/CTS, raw; a line naming the path
 // when they are refused); anything else is read as it is, after a line
@@ -39,6 +47,11 @@ int Cmain();
 // saying so and opened again every keypad_reopen_ms, with a line once it is
 // back.
 void ReadKeypadLine();
+
+// Closes the keypad line at the program's end, for others to open again (a
+// terminal opened for the display alone stays so while any other program
+// keeps it open, however the display ended, unless it is closed here).
+void CloseKeypadLine();
 
 // Hands on the pending key: returns KeySelected (0 when none) and moves the
 // next waiting byte into it.

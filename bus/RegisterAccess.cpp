@@ -3,6 +3,7 @@
 #include "RegisterAccess.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,10 @@
 namespace {
 
 const unsigned char kNoByte = 0xFF;
+// The device's data and status registers (the channel's cch_reg_data and
+// cch_reg_stat; its header declares the port operations sys/io.h defines).
+const unsigned short kDataRegister = 0x4F8;
+const unsigned short kStatusRegister = 0x4FD;
 const char kVariable[] = "CABDISPLAY_MVB";
 
 // The wait of a link without a descriptor: a plain sleep.
@@ -51,13 +56,30 @@ void SayPortsRefused(const std::string& why)
     std::fflush(stdout);
 }
 
-int OpenPorts(const char*)
+// The right to the device's two registers, once granted, stays for the
+// program's life: it cannot be asked for again once the program has given
+// up its capabilities.
+bool portsTaken = false;
+
+int TakePorts()
 {
 #ifdef CABDISPLAY_HAVE_PORT_IO
-    if (iopl(3) == 0)
+    if (portsTaken)
         return 0;
+    // Each register alone: a program holding any other port of the machine
+    // could reach every device behind it.
+    const unsigned short registers[] = {kDataRegister, kStatusRegister};
+    std::size_t granted = 0;
+    while (granted < sizeof registers / sizeof registers[0] && ioperm(registers[granted], 1, 1) == 0)
+        ++granted;
+    if (granted == sizeof registers / sizeof registers[0]) {
+        portsTaken = true;
+        return 0;
+    }
     const int error = errno;
-    SayPortsRefused(std::string("iopl(3) refused (") + std::strerror(error) + "): " +
+    while (granted > 0)
+        ioperm(registers[--granted], 1, 0);
+    SayPortsRefused(std::string("ioperm refused (") + std::strerror(error) + "): " +
                     (error == EPERM ? "run the display as root, or give it the right to the I/O ports "
                                       "(CAP_SYS_RAWIO): setcap cap_sys_rawio+ep " + ThisProgram() +
                                           ", then name the install's lib folder in /etc/ld.so.conf.d/ and run "
@@ -67,6 +89,11 @@ int OpenPorts(const char*)
     SayPortsRefused("this computer has no x86 I/O ports (built for another processor)");
 #endif
     return 2;
+}
+
+int OpenPorts(const char*)
+{
+    return TakePorts();
 }
 
 void ClosePorts() {}
@@ -92,6 +119,7 @@ void PortOut(unsigned char value, unsigned short port)
 }
 
 const reg_ops kPortOps = {&OpenPorts, &ClosePorts, &PortIn, &PortOut, nullptr, nullptr, nullptr};
+const char kPortsName[] = "ports";
 
 // --- registers played by a test ---
 
@@ -119,7 +147,7 @@ const reg_ops kHookOps = {&OpenHooks, &CloseHooks, &HookIn, &HookOut, &HookWait,
 std::vector<reg_backend_entry>& Backends()
 {
     static std::vector<reg_backend_entry> backends = {
-        {"ports", "ports", "the cab's MVB interface device on the x86 I/O ports", &kPortOps}};
+        {kPortsName, kPortsName, "the cab's MVB interface device on the x86 I/O ports", &kPortOps, false}};
     return backends;
 }
 
@@ -183,6 +211,32 @@ void reg_check_choice()
 {
     std::string argument;
     Chosen(argument);
+}
+
+int reg_take_rights()
+{
+    std::string argument;
+    return Chosen(argument).ops == &kPortOps ? TakePorts() : 0;
+}
+
+bool reg_shared_device(std::string& identity, std::string& shown)
+{
+    std::string argument;
+    const reg_backend_entry& entry = Chosen(argument);
+    if (entry.inProgram)
+        return false;
+    shown = entry.name + argument;
+    identity = entry.name;
+    if (argument.empty())
+        return true;
+    // The argument is a path: its folder resolved (links, "..", a relative
+    // path), the last name as given, since the socket may come later.
+    const std::size_t slash = argument.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : argument.substr(0, slash);
+    char resolved[PATH_MAX];
+    identity += (::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder) + "/" +
+                argument.substr(slash == std::string::npos ? 0 : slash + 1);
+    return true;
 }
 
 int reg_open()

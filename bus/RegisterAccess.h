@@ -1,13 +1,16 @@
 // Access to the MVB interface device's two registers. The driver reaches the
 // device only through one small table of register operations; CABDISPLAY_MVB
 // names the table to use each time the channel is opened:
-//   ports     the cab computer: raised I/O privilege and x86 port I/O (here)
+//   ports     the cab computer: the right to the device's two I/O ports and
+//             x86 port I/O (here)
 //   others    added by the program before the bus comes up (reg_add_backend),
 //             such as the device models of sim/ on a bench
 // Unset, empty or any name not known ends the program with status 2 and one
 // line naming the variable and the values it takes.
 #ifndef CABDISPLAY_BUS_REGISTERACCESS_H
 #define CABDISPLAY_BUS_REGISTERACCESS_H
+
+#include <string>
 
 // The register operations of one way of reaching the device.
 struct reg_ops {
@@ -35,11 +38,15 @@ struct reg_ops {
 // One value of CABDISPLAY_MVB: a whole name ("ports"), or a prefix ending in
 // ':' followed by an argument ("sim:" for "sim:PATH"); shown and what say it
 // in the error line ("sim:PATH", "the device model behind a Unix socket").
+// inProgram: the device lives inside this program, so no other display can
+// share it; else it is the machine's (the I/O ports) or the argument names
+// it (a socket's path).
 struct reg_backend_entry {
     const char* name;
     const char* shown;
     const char* what;
     const reg_ops* ops;
+    bool inProgram;
 };
 
 // Adds a way of reaching the device (or replaces the one of the same name).
@@ -48,6 +55,20 @@ void reg_add_backend(const reg_backend_entry& entry);
 // Ends the program with status 2 and the line naming CABDISPLAY_MVB and its
 // values unless the variable names one of the known ways.
 void reg_check_choice();
+
+// Takes, while the program still holds its rights, what the chosen way needs
+// of them for the program's whole run: for "ports" the right to the device's
+// two registers, 0x4F8 and 0x4FD, and no other port (ioperm), which stays
+// once every capability is given up. 0, or 2 when the system refuses (said
+// once, in the line reg_open would print). Other ways need nothing: 0.
+int reg_take_rights();
+
+// The device the chosen way reaches, as one display at a time may drive it:
+// false for a device inside the program. Else `identity` names it on this
+// machine ("ports", or the way's name and the argument's path with its
+// folder resolved, so that two names of one socket give one identity) and
+// `shown` as the variable gave it ("ports", "sim:/run/mvb.sock").
+bool reg_shared_device(std::string& identity, std::string& shown);
 
 // Opens the way named by CABDISPLAY_MVB (closing any open one first); see
 // reg_check_choice. Returns 0, or 2 when the device cannot be reached.

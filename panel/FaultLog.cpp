@@ -1,5 +1,7 @@
 #include "FaultLog.h"
 
+#include "CompSupport.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -296,7 +298,7 @@ std::string EventTimeText(std::time_t when)
 {
     char text[80] = "";
     std::tm local{};
-    if (::localtime_r(&when, &local)) std::strftime(text, sizeof text, "%Y-%m-%d  %H:%M:%S", &local);
+    if (compsupport::LocalTime(when, local)) std::strftime(text, sizeof text, "%Y-%m-%d  %H:%M:%S", &local);
     return text;
 }
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,8 +22,6 @@ namespace startchecks {
 
 namespace {
 
-const char kKeypadVariable[] = "CABDISPLAY_KEYPAD";
-const char kDefaultKeypad[] = "/dev/ttyS1";
 const char kPictureFolder[] = "Images";
 const char kLookUpTable[] = "LookUpError.csv";
 
@@ -99,24 +96,6 @@ std::string HoldWorkingDirectory(bool& another)
         ::close(folder);
     return WorkingFolder() + ": the working directory cannot be held for this display alone (" +
            std::strerror(error) + "): a second display started here would not be stopped; let this user read the folder";
-}
-
-std::string KeypadLine()
-{
-    const char* given = std::getenv(kKeypadVariable);
-    const std::string path = given && *given ? given : kDefaultKeypad;
-    struct stat line;
-    if (::stat(path.c_str(), &line) != 0)
-        return path + ": no keypad line there (" + std::strerror(errno) + "): set " + kKeypadVariable +
-               " to the keypad's serial line (the default is " + kDefaultKeypad + ")";
-    if (::access(path.c_str(), R_OK | W_OK) != 0) {
-        const int error = errno;
-        const group* owners = ::getgrgid(line.st_gid);
-        const std::string group = owners ? std::string("\"") + owners->gr_name + "\"" : "of the device";
-        return path + ": the keypad line may not be opened by this user (" + std::strerror(error) +
-               "): add the user to the group " + group + ", or give the line to the user by a udev rule";
-    }
-    return "";
 }
 
 std::string NoXDisplay(const char* display)

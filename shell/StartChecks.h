@@ -1,5 +1,5 @@
 // What the display looks at before it brings anything up: the working
-// directory held by this display alone, the keypad line, the fonts, the X
+// directory held by this display alone, the fonts, the X
 // display, and the working directory with its pictures, fault table,
 // settings files and diagnostics log. Each thing found wrong is said in one line naming the
 // cause and the mend (the variable, the folder, the right), so a maintainer
@@ -18,11 +18,6 @@ namespace startchecks {
 // display's process); the program then ends. A folder that cannot be held
 // for another cause: a line saying so; the display runs on.
 std::string HoldWorkingDirectory(bool& another);
-
-// The keypad line the store will open (CABDISPLAY_KEYPAD, else /dev/ttyS1):
-// a line when it does not exist or this user may not open it, else "". The
-// store then ends the program with its own line, as before.
-std::string KeypadLine();
 
 // The line for an X display that cannot be opened: `display` is the one
 // asked for (--display or DISPLAY), null or empty when none was.

@@ -184,7 +184,7 @@ bool TitleBar::SetDateTime()
 {
     ClockTime = std::time(nullptr);
     std::tm local = {};
-    localtime_r(&ClockTime, &local);
+    compsupport::LocalTime(ClockTime, local);
     struct Clock {
         char* text;
         std::size_t size;

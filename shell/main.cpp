@@ -4,12 +4,17 @@
 // window with the main layout and runs the main loop.
 #include "BasicLayout.h"
 #include "CompSupport.h"
+#include "DeviceHold.h"
+#include "KeypadLine.h"
 #include "MueDevice.h"
+#include "PanelLit.h"
 #include "ReadMVBData.h"
 #include "RegisterAccess.h"
 #include "RegisterBackends.h"
+#include "Rights.h"
 #include "StartChecks.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
@@ -57,6 +62,11 @@ int main(int argc, char** argv)
     // driver's settings nowhere.
     mue_sim::AddRegisterBackends();
     reg_check_choice();
+    // Started with rights its user lacks, the program takes no code of the
+    // user's choosing into the toolkit.
+    const std::string removed = rights::RemoveCodeLoadingVariables();
+    if (!removed.empty())
+        std::cout << removed << std::endl;
     // One display a working directory: a second one would append to the
     // same log and rewrite the same settings files, and take the keypad's
     // bytes and the device from the first. It ends here, having touched
@@ -67,14 +77,26 @@ int main(int argc, char** argv)
         std::cerr << held << std::endl;
     if (another)
         return 1;
+    // The device's two registers, while the program still has the right to
+    // them; then one display a device and a keypad line, wherever the other
+    // runs; then every capability given up, before the toolkit (and any
+    // module it loads) starts.
+    const bool reachable = reg_take_rights() == 0;
+    const std::string device = devicehold::HoldDeviceAndKeypad(reachable, another);
+    if (another) {
+        std::cerr << device << std::endl;
+        return 1;
+    }
+    const std::string kept = rights::DropCapabilities();
+    if (!kept.empty()) {
+        std::cerr << kept << ": the display ends" << std::endl;
+        return 1;
+    }
     // What can be seen before anything is brought up is said first, each in
     // one line with its mend. Without the keypad line the store ends the
     // program; without a font or an X display nothing would be shown, so
     // the program ends here, before any window and before the device is
     // configured.
-    const std::string keypad = startchecks::KeypadLine();
-    if (!keypad.empty())
-        std::cerr << keypad << std::endl;
     const std::string fonts = startchecks::Fonts();
     if (!fonts.empty()) {
         std::cerr << fonts << std::endl;
@@ -86,6 +108,8 @@ int main(int argc, char** argv)
                   << std::endl;
         return 1;
     }
+    // The keypad is no X input: to the X server the cab is idle.
+    std::cout << panellit::KeepLit(GDK_DISPLAY_XDISPLAY(gdk_display_get_default())) << std::endl;
     for (const std::string& line : startchecks::WorkingDirectory(startchecks::InstalledDataFolder()))
         std::cout << line << std::endl;
     const std::string log = startchecks::DiagnosticsLog();
@@ -113,5 +137,6 @@ int main(int argc, char** argv)
         Gtk::Main::run(window);
         window.remove();
     }
+    CloseKeypadLine();
     return 0;
 }

@@ -286,8 +286,9 @@ const reg_ops kModelOps = {&OpenModel, &CloseModel, &ModelIn, &ModelOut, nullptr
 
 void AddRegisterBackends()
 {
-    reg_add_backend({"sim:", "sim:PATH", "the device model of mvbsim behind the Unix socket PATH", &kSocketOps});
-    reg_add_backend({"model", "model", "the device model inside the program", &kModelOps});
+    reg_add_backend({"sim:", "sim:PATH", "the device model of mvbsim behind the Unix socket PATH", &kSocketOps,
+                     false});
+    reg_add_backend({"model", "model", "the device model inside the program", &kModelOps, true});
 }
 
 }  // namespace mue_sim

@@ -3,8 +3,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gdkmm/general.h>
 #include <gtk/gtk.h>
@@ -20,10 +27,63 @@ bool FileExists(const std::string& path)
     return file.Open(path, UINT64_MAX).ok();
 }
 
+namespace {
+
+// Where the journal takes the output streams of the programs systemd-cat
+// starts.
+const char kJournalStream[] = "/run/systemd/journal/stdout";
+
+// True when standard output is the system journal's stream: a service's
+// output (JOURNAL_STREAM names the stream), or systemd-cat's (the stream's
+// other end is the journal's socket). Such a stream takes a priority
+// before each line ("<7>" for debug), as the kernel's log does.
+bool OutputIsJournal()
+{
+    static const bool journal = [] {
+        struct stat out;
+        if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISSOCK(out.st_mode))
+            return false;
+        const char* stream = std::getenv("JOURNAL_STREAM");
+        unsigned long long device = 0, inode = 0;
+        if (stream && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 &&
+            device == static_cast<unsigned long long>(out.st_dev) && inode == static_cast<unsigned long long>(out.st_ino))
+            return true;
+        sockaddr_un peer;
+        std::memset(&peer, 0, sizeof peer);
+        socklen_t size = sizeof peer;
+        return ::getpeername(STDOUT_FILENO, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+               peer.sun_family == AF_UNIX && std::strncmp(peer.sun_path, kJournalStream, sizeof peer.sun_path) == 0;
+    }();
+    return journal;
+}
+
+}  // namespace
+
 void PrintStatement(unsigned debug, const std::string& text)
 {
-    if (debug == 1)
+    if (debug != 1)
+        return;
+    if (!OutputIsJournal()) {
         std::cout << text << std::endl;
+        return;
+    }
+    const char kDebug[] = "<7>";
+    std::string lines = kDebug;
+    for (char c : text) {
+        lines += c;
+        if (c == '\n')
+            lines += kDebug;
+    }
+    std::cout << lines << std::endl;
+}
+
+bool LocalTime(std::time_t when, std::tm& local)
+{
+    // The C library reads the zone once and keeps it; tzset looks at
+    // /etc/localtime again (a look at its inode and time stamps when
+    // nothing changed).
+    ::tzset();
+    return ::localtime_r(&when, &local) != nullptr;
 }
 
 long long ClampToInteger(double value, long long lo, long long hi, long long nanValue)

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #pragma GCC visibility push(hidden)
@@ -34,7 +35,17 @@ namespace compsupport {
 bool FileExists(const std::string& path);
 
 // Writes the text and a line end to standard output when debug is exactly 1.
+// These are debug lines: where standard output is the system journal (the
+// cab's session runs the display under systemd-cat), each line of the text
+// goes at debug priority, below the display's own lines, so the journal can
+// keep the one and leave out the other.
 void PrintStatement(unsigned debug, const std::string& text);
+
+// The local time of `when` in the machine's time zone as it is now: a zone
+// changed while the display runs (/etc/localtime replaced or rewritten) is
+// taken from the next call on. The title bar's clock and the fault rows'
+// time stamps both come from here. False when the time cannot be converted.
+bool LocalTime(std::time_t when, std::tm& local);
 
 // --- Numbers and pixels ---------------------------------------------------
 

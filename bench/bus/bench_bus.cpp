@@ -103,10 +103,11 @@ void StartUp()
     Cmain();
 }
 
+// The line closed as the program closes it at its end, so that the next
+// start-up opens it again (a terminal is opened for the display alone).
 void CloseLine()
 {
-    ::close(fd);
-    fd = -1;
+    CloseKeypadLine();
 }
 
 // The bytes one healthy poll moves through the data register: commands out,

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -156,6 +157,50 @@ TEST_F(KeypadTest, KeyBytesBeyondTheQueueWaitInTheLineAndNoneIsLost)
         EXPECT_EQ(burst, keys) << length << " bytes in one write";
         EXPECT_EQ(Bytes(), TakeAll()) << length;
     }
+}
+
+// The keypad terminal is the display's alone while it has it open (no
+// other program opens it then, but one with the right to administer the
+// machine), opened so again after a loss, and left to others once the
+// program closes it, as at its end. The mark is read through a descriptor
+// of the test's own, opened before the display's.
+int AloneMark(int line)
+{
+    int exclusive = -1;
+    return ::ioctl(line, TIOCGEXCL, &exclusive) == 0 ? exclusive : -1;
+}
+
+TEST_F(KeypadTest, TerminalIsTheDisplaysAloneWhileItHasItOpen)
+{
+    const int line = pty_.OpenLine();
+    ASSERT_GE(line, 0);
+    ASSERT_EQ(0, AloneMark(line)) << "the terminal is someone's alone before the start";
+    StartLine();
+    EXPECT_EQ(1, AloneMark(line)) << "opened at start";
+    CloseKeypadLine();
+    EXPECT_EQ(-1, fd);
+    EXPECT_EQ(0, AloneMark(line)) << "left to others at the program's end";
+
+    // Lost (the keypad's side gone), then a new keypad at the same path.
+    const std::string link = work_->path() + "/keypad";
+    std::unique_ptr<PtyPair> first(new PtyPair);
+    ASSERT_EQ(0, ::symlink(first->name().c_str(), link.c_str()));
+    ::setenv("CABDISPLAY_KEYPAD", link.c_str(), 1);
+    StartLine();
+    ManualClockMs::now = 0;
+    keypad_clock_ms = &ManualClockMs::Now;
+    first->CloseKeypadSide();
+    testing::internal::CaptureStdout();
+    ReadKeypadLine();
+    PtyPair second;
+    const int secondLine = second.OpenLine();
+    ASSERT_EQ(0, ::unlink(link.c_str()));
+    ASSERT_EQ(0, ::symlink(second.name().c_str(), link.c_str()));
+    ManualClockMs::now = keypad_reopen_ms;
+    ReadKeypadLine();
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(fd, 0) << "not opened again";
+    EXPECT_EQ(1, AloneMark(secondLine)) << "opened again";
 }
 
 // A keypad line whose other side goes away, or that fails, is closed with a
@@ -332,7 +377,10 @@ TEST_F(KeypadTest, MissingLineEndsTheProgramBeforeTheDeviceIsTouched)
     ::setenv("CABDISPLAY_MVB", ("sim:" + socketPath).c_str(), 1);
     ::setenv("CABDISPLAY_KEYPAD", "/nonexistent/ttyS9", 1);
 
-    EXPECT_EXIT(Cmain(), ::testing::ExitedWithCode(255), "^/nonexistent/ttyS9: No such file or directory\n$");
+    EXPECT_EXIT(Cmain(), ::testing::ExitedWithCode(255),
+                "^/nonexistent/ttyS9: no keypad line there \\(No such file or directory\\): set CABDISPLAY_KEYPAD to "
+                "the keypad's serial line \\(the default is /dev/ttyS1\\)\n"
+                "/nonexistent/ttyS9: No such file or directory\n$");
 
     EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
     EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);

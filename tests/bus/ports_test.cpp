@@ -10,10 +10,14 @@
 #include "KeypadLine.h"
 #include "NewProcess.h"
 #include "PortFilter.h"
+#include "RegisterAccess.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,17 +26,36 @@
 
 namespace {
 int Refused();
+
+// Each request the C library was asked for: "iopl 3", "ioperm 0x4f8 1 1".
+std::vector<std::string> asked;
+// So many more ioperm requests are granted without asking the kernel (no
+// port is then touched: the case asks for the right alone).
+int grantsLeft = 0;
+
+void Note(const char* format, unsigned long a, unsigned long b = 0, int c = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    asked.push_back(text);
+}
 }
 
 // The C library's requests for the I/O privilege, in this program: counted,
 // and passed on to the kernel only where the filter stands in their way.
 extern "C" int iopl(int level) noexcept
 {
+    Note("iopl %lu", static_cast<unsigned long>(level));
     return Refused() == 0 ? static_cast<int>(::syscall(__NR_iopl, level)) : -1;
 }
 
 extern "C" int ioperm(unsigned long from, unsigned long count, int on) noexcept
 {
+    Note("ioperm 0x%lx %lu %d", from, count, on);
+    if (grantsLeft > 0) {
+        --grantsLeft;
+        return 0;
+    }
     return Refused() == 0 ? static_cast<int>(::syscall(__NR_ioperm, from, count, on)) : -1;
 }
 
@@ -116,13 +139,45 @@ TEST_F(PortsTest, NoPortIsTouchedUnlessPortsIsNamed)
                 FetchMVBData();
             testing::internal::GetCapturedStdout();
             expectRequests(0, c.value);
-            ::close(fd);
-            fd = -1;
+            CloseKeypadLine();
         }
         // The cab's way asks for the privilege (refused here: no port is touched).
         ::setenv("CABDISPLAY_MVB", "ports", 1);
         EXPECT_EQ(2, mue_cch_init(0));
         expectRequests(1, "ports");
+    });
+}
+
+// The cab's way asks for the device's two registers, each alone, and for
+// no other port and no I/O privilege level; asked once more (the link
+// opened again), the right it has is enough. Refused, it asks no more
+// than the first and leaves nothing granted.
+TEST_F(PortsTest, TheCabsWayAsksForTheDevicesTwoRegistersAlone)
+{
+    testsupport::ExpectPassesInNewProcess([] {
+        ::setenv("CABDISPLAY_MVB", "ports", 1);
+        grantsLeft = 2;
+        EXPECT_EQ(0, reg_take_rights());
+        EXPECT_EQ(0, reg_take_rights());
+        EXPECT_EQ(std::vector<std::string>({"ioperm 0x4f8 1 1", "ioperm 0x4fd 1 1"}), asked);
+    });
+    testsupport::ExpectPassesInNewProcess([] {
+        ::setenv("CABDISPLAY_MVB", "ports", 1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(2, reg_take_rights());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::vector<std::string>({"ioperm 0x4f8 1 1"}), asked);
+        EXPECT_NE(std::string::npos, said.find("MVB I/O ports 0x4F8 and 0x4FD not reached: ioperm refused (")) << said;
+    });
+    // The data register granted, the status register refused: the first
+    // given back.
+    testsupport::ExpectPassesInNewProcess([] {
+        ::setenv("CABDISPLAY_MVB", "ports", 1);
+        grantsLeft = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(2, reg_take_rights());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::vector<std::string>({"ioperm 0x4f8 1 1", "ioperm 0x4fd 1 1", "ioperm 0x4f8 1 0"}), asked);
     });
 }
 

@@ -99,10 +99,8 @@ std::size_t BusLinkRun::SimSaid(const std::string& words) const
 
 std::string BusLinkRun::NewKeypad()
 {
-    const int keypad = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);  // the display holds only the line side
+    const int keypad = testsupport::OpenKeypadTerminal(O_CLOEXEC);  // the display holds only the line side
     EXPECT_GE(keypad, 0);
-    EXPECT_EQ(0, ::grantpt(keypad));
-    EXPECT_EQ(0, ::unlockpt(keypad));
     keypads_.push_back(keypad);
     return ::ptsname(keypad);
 }

@@ -121,10 +121,8 @@ protected:
     // standard output in `output` (beside the working directory).
     void StartDisplayWith(const std::vector<std::string>& shim, const std::string& output = "cabdisplay.out")
     {
-        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        keypad_ = testsupport::OpenKeypadTerminal();
         ASSERT_GE(keypad_, 0);
-        ASSERT_EQ(0, ::grantpt(keypad_));
-        ASSERT_EQ(0, ::unlockpt(keypad_));
         std::vector<std::string> env = {"CABDISPLAY_MVB=sim:" + Out("sim.sock"),
                                         std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
                                         "CABDISPLAY_MEDIA=" + Work("media"), "G_DEBUG=fatal-criticals",

@@ -120,10 +120,8 @@ protected:
 
     void StartDisplay()
     {
-        keypad_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        keypad_ = testsupport::OpenKeypadTerminal();
         ASSERT_GE(keypad_, 0);
-        ASSERT_EQ(0, ::grantpt(keypad_));
-        ASSERT_EQ(0, ::unlockpt(keypad_));
         env_ = {"CABDISPLAY_MVB=sim:" + Out("sim.sock"), std::string("CABDISPLAY_KEYPAD=") + ::ptsname(keypad_),
                 "CABDISPLAY_MEDIA=" + Work("media"), "G_DEBUG=fatal-criticals"};
         display_ = StartProgram({CABDISPLAY_BIN}, env_, Out("cabdisplay.out"), work_);

@@ -163,6 +163,11 @@ TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
     const std::string bin = prefix + "/" INSTALL_BINDIR "/", lib = prefix + "/" INSTALL_LIBDIR "/",
                       share = prefix + "/" INSTALL_DATADIR "/cabdisplay/";
     EXPECT_TRUE(IsFile(bin + "cabdisplay"));
+    // Only its owner and group may run it: given the right to the I/O ports,
+    // no other user may start it (docs/cab.md gives it the cab's group).
+    struct stat program;
+    ASSERT_EQ(0, ::stat((bin + "cabdisplay").c_str(), &program));
+    EXPECT_EQ(0750u, program.st_mode & 07777) << std::oct << (program.st_mode & 07777);
     EXPECT_FALSE(IsFile(bin + "mvbsim")) << "the cab's install holds no device model";
     // The bench adds it.
     ASSERT_NO_FATAL_FAILURE(Install(prefix, {"--component", "bench", "--strip"}));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstddef>
@@ -78,7 +79,7 @@ const StartCase kCases[] = {
     {"SimWithoutASocket", Work::Prepared, {"CABDISPLAY_MVB=sim:"}, false,
      {"CABDISPLAY_MVB=\"sim:\" is not understood: set it to", "sim:PATH"}, {kConfigured}, 2, nullptr},
     {"PortsWithoutTheRight", Work::Prepared, {"CABDISPLAY_MVB=ports"}, true,
-     {"MVB I/O ports 0x4F8 and 0x4FD not reached: iopl(3) refused (" + std::string(std::strerror(EPERM)) +
+     {"MVB I/O ports 0x4F8 and 0x4FD not reached: ioperm refused (" + std::string(std::strerror(EPERM)) +
           "): run the display as root",
       "setcap cap_sys_rawio+ep " CABDISPLAY_BIN ", then name the install's lib folder in /etc/ld.so.conf.d/ and run "
       "ldconfig",
@@ -90,6 +91,17 @@ const StartCase kCases[] = {
      {"/nonexistent/tty: no keypad line there (" + std::string(std::strerror(ENOENT)) +
           "): set CABDISPLAY_KEYPAD to the keypad's serial line (the default is /dev/ttyS1)",
       "/nonexistent/tty: " + std::string(std::strerror(ENOENT))},
+     {kConfigured}, 255, nullptr},
+    {"KeypadPathNamesAFolder", Work::Prepared, {"CABDISPLAY_KEYPAD=/"}, false,
+     {"/: a folder, not a keypad line: set CABDISPLAY_KEYPAD to the keypad's serial line (the default is /dev/ttyS1)",
+      "/: " + std::string(std::strerror(EISDIR))},
+     {kConfigured}, 255, nullptr},
+    // The display runs without a controlling terminal, as under the X session.
+    {"KeypadIsATerminalThatCannotBeOpened", Work::Prepared, {"CABDISPLAY_KEYPAD=/dev/tty"}, false,
+     {"/dev/tty: a terminal that cannot be opened (" + std::string(std::strerror(ENXIO)) +
+          "): set CABDISPLAY_KEYPAD to the keypad's serial line (the default is /dev/ttyS1), one with the keypad "
+          "behind it",
+      "/dev/tty: " + std::string(std::strerror(ENXIO))},
      {kConfigured}, 255, nullptr},
     {"ReadOnlyWorkingDirectory", Work::ReadOnly, {}, false,
      {": the working directory cannot be written (", "start the display in a folder this user may write",
@@ -152,6 +164,7 @@ pid_t Start(const std::vector<std::string>& env, bool refusePorts, const std::st
     if (pid != 0)
         return pid;
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::setsid();
     ::setenv("CABDISPLAY_MVB", "model", 1);
     ::setenv("CABDISPLAY_KEYPAD", keypad.c_str(), 1);
     ::setenv("G_DEBUG", "fatal-criticals", 1);
@@ -362,6 +375,69 @@ TEST_F(WorkingDirectory, IsHeldWhileItsDisplayRuns)
     ASSERT_NO_FATAL_FAILURE(StartConfigured(Work(), display_, keypad_, "cabdisplay.out"));
     EXPECT_EQ(std::string::npos, Output().find("another display")) << Output();
     EXPECT_TRUE(Runs(display_) && Runs(beside_));
+}
+
+// One display a device and a keypad line, wherever it runs: a second
+// display in another folder on the same device (named through a linked
+// folder) and keypad, or on the same keypad with a device of its own, ends
+// at once, status 1, with one line naming the first's process and working
+// directory; the first runs on. Once the first is killed (nothing cleaned
+// up), a display on that device and keypad starts. The device is a
+// socket's path nobody listens on (the display holds it and tries it every
+// 5 s), the keypad a FIFO (a terminal would stay the killed display's
+// alone while the test keeps its other side).
+TEST_F(WorkingDirectory, SecondDisplayOnItsDeviceOrKeypadEndsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(::Work::Prepared));
+    const std::string device = dir_.path() + "/device", linked = dir_.path() + "/linked", other = dir_.path() + "/other";
+    const std::string keypad = dir_.path() + "/keypad";
+    for (const std::string& folder : {device, other})
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, ::symlink(device.c_str(), linked.c_str()));
+    ASSERT_EQ(0, ::mkfifo(keypad.c_str(), 0600));
+    const char kWaiting[] = "MVB link not open: tried again every 5 s";
+    auto said = [&](const std::string& output) { return testsupport::ReadWholeFile(dir_.path() + "/" + output); };
+    first_ = Start({"CABDISPLAY_MVB=sim:" + device + "/mvb.sock"}, false, keypad, Work(), dir_.path() + "/first.out");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return said("first.out").find(kWaiting) != std::string::npos; }, 15000))
+        << said("first.out");
+
+    const std::string holder = "(process " + std::to_string(first_) + ", working directory " + RealPath(Work()) + ")";
+    const struct {
+        const char* name;
+        std::string bus;
+        std::string line;
+    } cases[] = {
+        {"the same device by another path, the same keypad", "CABDISPLAY_MVB=sim:" + linked + "/mvb.sock",
+         "MVB device sim:" + linked + "/mvb.sock: another display drives it " + holder +
+             ": end that display first, or set CABDISPLAY_MVB to a device of this display's own"},
+        {"the same keypad, a device of its own", "CABDISPLAY_MVB=model",
+         keypad + ": another display reads this keypad line " + holder +
+             ": end that display first, or set CABDISPLAY_KEYPAD to a keypad line of this display's own"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        beside_ = Start({c.bus}, false, keypad, other, dir_.path() + "/beside.out");
+        int status = -1;
+        const bool ended =
+            testsupport::WaitFor([&] { return ::waitpid(beside_, &status, WNOHANG) == beside_; }, 5000);
+        const long ms = testsupport::MsSince(start);
+        if (ended)
+            beside_ = -1;
+        EXPECT_TRUE(ended) << c.name << ": still running after " << ms << " ms:\n" << said("beside.out");
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
+        EXPECT_EQ(c.line + "\n", said("beside.out")) << c.name;
+        EXPECT_TRUE(Runs(first_)) << c.name << ": the first display ended";
+    }
+
+    ASSERT_EQ(0, ::kill(first_, SIGKILL));
+    ASSERT_EQ(first_, ::waitpid(first_, nullptr, 0));
+    first_ = -1;
+    display_ = Start({"CABDISPLAY_MVB=sim:" + linked + "/mvb.sock"}, false, keypad, other,
+                     dir_.path() + "/cabdisplay.out");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return said("cabdisplay.out").find(kWaiting) != std::string::npos; }, 15000))
+        << said("cabdisplay.out");
+    EXPECT_EQ(std::string::npos, said("cabdisplay.out").find("another display")) << said("cabdisplay.out");
+    EXPECT_TRUE(Runs(display_));
 }
 
 }  // namespace

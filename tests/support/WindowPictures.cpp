@@ -17,7 +17,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -257,10 +259,56 @@ Picture WaitSettled(pid_t display, int quietMs, int ms, Picture& last)
 
 }  // namespace
 
+namespace {
+
+// The line sides OpenKeypadTerminal opened, by the controlling side's
+// descriptor. A descriptor number the system hands out again belonged to a
+// keypad closed since: its entry is stale and goes.
+std::map<int, int>& KeypadLines()
+{
+    static std::map<int, int> lines;
+    return lines;
+}
+
+// The line side of the keypad: the one opened with it when it is still
+// that terminal, else opened now (before the display opens it, or as the
+// superuser).
+int OpenLineSide(int keypad)
+{
+    const char* name = ::ptsname(keypad);
+    struct stat line, kept;
+    const auto found = KeypadLines().find(keypad);
+    if (name && found != KeypadLines().end() && ::stat(name, &line) == 0 && ::fstat(found->second, &kept) == 0 &&
+        line.st_rdev == kept.st_rdev)
+        return ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+    return name ? ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
+}  // namespace
+
+int OpenKeypadTerminal(int flags)
+{
+    const int keypad = ::posix_openpt(O_RDWR | O_NOCTTY | flags);
+    if (keypad < 0 || ::grantpt(keypad) != 0 || ::unlockpt(keypad) != 0) {
+        if (keypad >= 0)
+            ::close(keypad);
+        return -1;
+    }
+    const auto stale = KeypadLines().find(keypad);
+    if (stale != KeypadLines().end()) {
+        ::close(stale->second);
+        KeypadLines().erase(stale);
+    }
+    const int line = ::open(::ptsname(keypad), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (line >= 0)
+        KeypadLines()[keypad] = line;
+    return keypad;
+}
+
 ScreenKeys::ScreenKeys(pid_t display, int keypad, std::string output, int quietMs)
     : display_(display),
       keypad_(keypad),
-      line_(::open(::ptsname(keypad), O_RDONLY | O_NOCTTY | O_NONBLOCK)),
+      line_(OpenLineSide(keypad)),
       output_(std::move(output)),
       quietMs_(quietMs)
 {

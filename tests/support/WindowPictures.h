@@ -61,6 +61,14 @@ double Differing(const Picture& a, const Picture& b);
 constexpr double kOtherScreen = 0.05;
 constexpr double kSameScreen = 0.02;
 
+// A keypad pseudo-terminal for a display: its controlling side, to which
+// key bytes are written (-1 when none could be made). Its line side is
+// opened here at once and kept for the ScreenKeys of this keypad, which
+// looks there whether the display has read a key: the display opens its
+// line for itself alone, after which no other program opens it (but the
+// superuser's). `flags` go to posix_openpt beside O_RDWR | O_NOCTTY.
+int OpenKeypadTerminal(int flags = 0);
+
 // The keys of a running display and its window. Before the first key the
 // window must be drawn and settled; each key then waits for what it must
 // lead to: a screen whose picture the test holds, another screen (one not
