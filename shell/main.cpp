@@ -79,14 +79,14 @@ int main(int argc, char** argv)
         return 1;
     // The device's two registers, while the program still has the right to
     // them; then one display a device and a keypad line, wherever the other
-    // runs; then every capability given up, before the toolkit (and any
-    // module it loads) starts.
+    // runs (a holder that is no display of this cab is named, not obeyed);
+    // then every capability given up, before the toolkit (and any module it
+    // loads) starts.
     const bool reachable = reg_take_rights() == 0;
-    const std::string device = devicehold::HoldDeviceAndKeypad(reachable, another);
-    if (another) {
-        std::cerr << device << std::endl;
+    for (const std::string& line : devicehold::HoldDeviceAndKeypad(reachable, another))
+        (another ? std::cerr : std::cout) << line << std::endl;
+    if (another)
         return 1;
-    }
     const std::string kept = rights::DropCapabilities();
     if (!kept.empty()) {
         std::cerr << kept << ": the display ends" << std::endl;

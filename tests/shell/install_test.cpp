@@ -93,6 +93,17 @@ std::string SessionScript(const std::string& prefix, const std::string& work)
     return script;
 }
 
+// The working directory the display's user's alone, as docs/cab.md makes
+// it after copying the pictures and the table in.
+void MakeUsersAlone(const std::string& work)
+{
+    const std::string notes = Read(CABDISPLAY_SOURCE_DIR "/docs/cab.md");
+    EXPECT_NE(notes.find("\n    chown -R cab: /var/lib/cabdisplay\n    chmod 0700 /var/lib/cabdisplay\n"),
+              std::string::npos)
+        << "docs/cab.md prepares the working directory otherwise";
+    ASSERT_EQ(0, ::chmod(work.c_str(), 0700)) << std::strerror(errno);
+}
+
 // Inching allowed by the bus; 13 x right to the inching screen, six steps
 // up (0.5 km/h, then five tenths) and enter, one key every 400 ms from the
 // display's first poll.
@@ -194,6 +205,7 @@ TEST_F(Installed, ProgramRunsFromAWorkingDirectoryPreparedFromTheInstall)
     ASSERT_TRUE(testsupport::CopyFolder(share, work));
     ASSERT_TRUE(testsupport::CopyFolder(share + "Images", work + "/Images"));
     EXPECT_TRUE(IsFile(work + "/LookUpError.csv"));
+    ASSERT_NO_FATAL_FAILURE(MakeUsersAlone(work));
     ::mkdir((work + "/media").c_str(), 0755);
 
     std::ofstream(Path("inching.scn")) << InchingScenario();
@@ -240,6 +252,7 @@ TEST_F(Installed, SessionScriptStartsTheDisplayInAFolderItCannotWrite)
     const std::string share = prefix + "/" INSTALL_DATADIR "/cabdisplay/";
     ASSERT_TRUE(testsupport::CopyFolder(share, work));
     ASSERT_TRUE(testsupport::CopyFolder(share + "Images", work + "/Images"));
+    ASSERT_NO_FATAL_FAILURE(MakeUsersAlone(work));
     const std::string script = SessionScript(prefix, work);
     ASSERT_NE(script.find("cabdisplay"), std::string::npos) << "no session script in docs/cab.md";
     std::ofstream(Path("xsession")) << script;

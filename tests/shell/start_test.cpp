@@ -16,20 +16,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <memory>
 #include <ostream>
+#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "DeviceHold.h"
 #include "PortFilter.h"
 #include "TestSupport.h"
 #include "WindowPictures.h"
@@ -157,8 +161,10 @@ void RefusePorts()
         ::_exit(125);
 }
 
+// Its standard output and error in `output`, or its error in `errors` when
+// that is given.
 pid_t Start(const std::vector<std::string>& env, bool refusePorts, const std::string& keypad, const std::string& work,
-            const std::string& output)
+            const std::string& output, const std::string& errors = "")
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -172,7 +178,7 @@ pid_t Start(const std::vector<std::string>& env, bool refusePorts, const std::st
         ::putenv(const_cast<char*>(e.c_str()));
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
-    ::dup2(out, 2);
+    ::dup2(errors.empty() ? out : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     if (::chdir(work.c_str()) != 0)
         ::_exit(126);
     if (refusePorts)
@@ -200,14 +206,14 @@ protected:
 
     void TearDown() override
     {
-        for (pid_t pid : {display_, first_, beside_})
+        for (pid_t pid : {display_, first_, beside_, holder_})
             if (pid > 0) {
                 ::kill(pid, SIGTERM);
                 ::waitpid(pid, nullptr, 0);
             }
-        for (int keypad : {keypad_, firstKeypad_, besideKeypad_})
-            if (keypad >= 0)
-                ::close(keypad);
+        for (int fd : {keypad_, firstKeypad_, besideKeypad_, bound_})
+            if (fd >= 0)
+                ::close(fd);
         if (!mounted_.empty())
             ::umount2(mounted_.c_str(), MNT_DETACH);
         ::chmod(Work().c_str(), 0755);
@@ -296,8 +302,8 @@ protected:
 
     static std::unique_ptr<testsupport::PrivateXServer> x_;
     testsupport::TempWorkDir dir_;
-    pid_t display_ = -1, first_ = -1, beside_ = -1;
-    int keypad_ = -1, firstKeypad_ = -1, besideKeypad_ = -1;
+    pid_t display_ = -1, first_ = -1, beside_ = -1, holder_ = -1;
+    int keypad_ = -1, firstKeypad_ = -1, besideKeypad_ = -1, bound_ = -1;
     std::string mounted_;
 };
 
@@ -439,5 +445,248 @@ TEST_F(WorkingDirectory, SecondDisplayOnItsDeviceOrKeypadEndsAtOnce)
     EXPECT_EQ(std::string::npos, said("cabdisplay.out").find("another display")) << said("cabdisplay.out");
     EXPECT_TRUE(Runs(display_));
 }
+
+// A name a display holds its device or keypad line by, held first by
+// something else: it is obeyed only from a display of this cab. The kernel
+// names the process that listens on the name and its user; a holder of
+// this display's user (or the superuser's), or one running this very
+// program, is a display: the second display ends, status 1, its one line on
+// standard error. A holder of another user, or one that takes no connection
+// (bound without listening: a display listens at once), is no display: the
+// display says so in one line on standard output, naming it, and runs (the
+// link retried every 5 s on its device, its device configured beside the
+// keypad's).
+// The other user is 65534 in the superuser's runs. An ordinary user cannot
+// become another without privileged helpers: there the holder is the same
+// user inside a user name space of its own (65534 in there), which the
+// kernel still reports as that user, so the display must obey it. Each row
+// holds both ways, against a display that obeys every holder in the first
+// and one that obeys none in the second; the holder running this very
+// program is obeyed both ways, as 65534 only in the superuser's runs.
+const uid_t kOtherUser = 65534;
+
+enum class Holder {
+    BoundOnly,    // this test, bound without listening
+    OtherUser,    // a process of the other user, listening and answering as a display does
+    ThisProgram,  // the display run by the other user
+};
+
+struct HeldCase {
+    const char* name;
+    bool keypad;  // the keypad line's name, else the device's
+    Holder holder;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HeldCase kHeldCases[] = {
+    {"DeviceBoundWithoutListening", false, Holder::BoundOnly},
+    {"KeypadBoundWithoutListening", true, Holder::BoundOnly},
+    {"DeviceHeldByAnotherUser", false, Holder::OtherUser},
+    {"KeypadHeldByAnotherUser", true, Holder::OtherUser},
+    {"DeviceHeldByThisProgramOfAnotherUser", false, Holder::ThisProgram},
+};
+
+// What the holder answers a display that asks, as a display would.
+const char kHolderFolder[] = "/elsewhere";
+
+bool WriteOnce(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// In a new process: the other user (see above).
+bool BecomeOtherUser()
+{
+    if (::geteuid() == 0)
+        return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0;
+    const std::string user = std::to_string(::geteuid()), group = std::to_string(::getegid());
+    return ::unshare(CLONE_NEWUSER) == 0 && WriteOnce("/proc/self/setgroups", "deny") &&
+           WriteOnce("/proc/self/uid_map", std::to_string(kOtherUser) + " " + user + " 1") &&
+           WriteOnce("/proc/self/gid_map", std::to_string(kOtherUser) + " " + group + " 1");
+}
+
+socklen_t AbstractAddress(const std::string& name, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+// A socket bound to the abstract name (listening when asked), or -1.
+int BindName(const std::string& name, bool listening)
+{
+    sockaddr_un address;
+    const socklen_t length = AbstractAddress(name, address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        (!listening || ::listen(fd, 8) == 0))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+class HeldByAnother : public WorkingDirectory, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    // A process of the other user holding `name` and answering every
+    // display that asks; its process id once it listens.
+    void StartHolder(const std::string& name)
+    {
+        int ready[2];
+        ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
+        holder_ = ::fork();
+        ASSERT_GE(holder_, 0);
+        if (holder_ == 0) {
+            const int listener = BecomeOtherUser() ? BindName(name, true) : -1;
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (listener < 0)
+                ::_exit(125);
+            (void)!::write(ready[1], "!", 1);
+            for (;;) {
+                const int asker = ::accept(listener, nullptr, nullptr);
+                const std::string line = std::string(kHolderFolder) + "\n";
+                if (asker >= 0)
+                    (void)!::send(asker, line.data(), line.size(), MSG_NOSIGNAL);
+                ::close(asker);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool listens = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ASSERT_TRUE(listens) << "the holder could not be made";
+    }
+
+    // The display itself, run by the other user in a folder of its own on
+    // the device `bus`, until its link is tried.
+    void StartProgramOfAnotherUser(const std::string& bus)
+    {
+        // The other user reaches the device's folder, its keypad and its
+        // working directory.
+        ASSERT_EQ(0, ::chmod(dir_.path().c_str(), 0755));
+        const std::string folder = dir_.path() + "/theirs", keypad = dir_.path() + "/their-keypad";
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+        ASSERT_EQ(0, ::mkfifo(keypad.c_str(), 0666));
+        ASSERT_EQ(0, ::chmod(keypad.c_str(), 0666));
+        const std::string output = dir_.path() + "/first.out";
+        first_ = ::fork();
+        ASSERT_GE(first_, 0);
+        if (first_ == 0) {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::setsid();
+            ::setenv("CABDISPLAY_KEYPAD", keypad.c_str(), 1);
+            ::putenv(const_cast<char*>(bus.c_str()));
+            if (!BecomeOtherUser() || ::chdir(folder.c_str()) != 0)
+                ::_exit(125);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execl(CABDISPLAY_BIN, CABDISPLAY_BIN, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return testsupport::ReadWholeFile(output).find(kWaiting) != std::string::npos; }, 15000))
+            << testsupport::ReadWholeFile(output);
+    }
+
+    static constexpr const char* kWaiting = "MVB link not open: tried again every 5 s";
+};
+
+TEST_P(HeldByAnother, IsObeyedOnlyWhenADisplayOfThisCab)
+{
+    const HeldCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Prepare(::Work::Prepared));
+    ASSERT_NO_FATAL_FAILURE(OpenKeypad(keypad_));
+    const std::string keypad = ::ptsname(keypad_), device = dir_.path() + "/device";
+    ASSERT_EQ(0, ::mkdir(device.c_str(), 0755));
+    const std::string bus = c.keypad ? "CABDISPLAY_MVB=model" : "CABDISPLAY_MVB=sim:" + device + "/mvb.sock";
+
+    // The name, as the display computes it from what it holds: the
+    // terminal's device numbers, or the socket's folder resolved.
+    std::string identity = "sim:" + RealPath(device) + "/mvb.sock";
+    if (c.keypad) {
+        struct stat line;
+        ASSERT_EQ(0, ::stat(keypad.c_str(), &line));
+        identity = "char " + std::to_string(major(line.st_rdev)) + ":" + std::to_string(minor(line.st_rdev));
+    }
+    const std::string name = devicehold::HeldName(c.keypad ? "keypad" : "mvb", identity);
+    pid_t holder = -1;
+    std::string folder = kHolderFolder;
+    if (c.holder == Holder::BoundOnly) {
+        bound_ = BindName(name, false);
+        ASSERT_GE(bound_, 0) << name << ": " << std::strerror(errno);
+    } else if (c.holder == Holder::OtherUser) {
+        ASSERT_NO_FATAL_FAILURE(StartHolder(name));
+        holder = holder_;
+    } else {
+        ASSERT_NO_FATAL_FAILURE(StartProgramOfAnotherUser(bus));
+        holder = first_;
+        folder = RealPath(dir_.path() + "/theirs");
+    }
+    const bool obeyed = c.holder == Holder::ThisProgram || (c.holder == Holder::OtherUser && ::geteuid() != 0);
+
+    const std::string subject = c.keypad ? keypad : "MVB device sim:" + device + "/mvb.sock";
+    const std::string heldBy = subject + ": " + (c.keypad ? "keypad line " : "") + "held by ";
+    const std::string runsOn = ", not a display of this cab: not obeyed; the display runs without holding it, so a "
+                               "second display on it would not be stopped: end ";
+    std::string line;
+    if (obeyed)
+        line = subject + ": another display " + (c.keypad ? "reads this keypad line" : "drives it") + " (process " +
+               std::to_string(holder) + ", working directory " + folder + "): end that display first, or set " +
+               (c.keypad ? "CABDISPLAY_KEYPAD to a keypad line" : "CABDISPLAY_MVB to a device") +
+               " of this display's own";
+    else if (c.holder == Holder::BoundOnly)
+        line = heldBy + "a process that accepts no connection within 2 s" + runsOn + "the process holding @" + name +
+               " (as root, ss -xap names it)";
+    else
+        line = heldBy + "process " + std::to_string(holder) + " of user " + std::to_string(kOtherUser) + runsOn +
+               "that process";
+    // Its device configured beside the keypad's; its link tried on its own.
+    const std::string works = c.keypad ? kConfigured : kWaiting;
+
+    const std::string said = dir_.path() + "/cabdisplay.out", errors = dir_.path() + "/cabdisplay.err";
+    display_ = Start({bus}, false, keypad, Work(), said, errors);
+    ASSERT_GT(display_, 0);
+    int status = 0;
+    bool ended = false;
+    const bool done = testsupport::WaitFor([&] {
+        if (::waitpid(display_, &status, WNOHANG) == display_) {
+            ended = true;
+            display_ = -1;
+            return true;
+        }
+        return testsupport::ReadWholeFile(said).find(works) != std::string::npos;
+    }, 15000);
+    const std::string out = testsupport::ReadWholeFile(said), err = testsupport::ReadWholeFile(errors);
+    EXPECT_TRUE(done) << "neither ended nor ran:\n" << out << err;
+    if (obeyed) {
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << "ended " << ended << ", status " << status << ":\n" << out << err;
+        EXPECT_EQ(line + "\n", err);
+        EXPECT_EQ("", out);
+    } else {
+        EXPECT_FALSE(ended) << "it ended (status " << status << "):\n" << out << err;
+        EXPECT_NE(std::string::npos, ("\n" + out).find("\n" + line + "\n")) << line << "\nnot in:\n" << out;
+        EXPECT_LT(out.find(line), out.find(works)) << out;
+        EXPECT_EQ(std::string::npos, out.find("another display")) << out;
+        EXPECT_EQ(std::string::npos, err.find("another display")) << err;
+        EXPECT_EQ(std::string::npos, err.find("not obeyed")) << err;
+    }
+    EXPECT_EQ(std::string::npos, (out + err).find("CRITICAL")) << out << err;
+    if (holder > 0) {
+        EXPECT_EQ(0, ::waitpid(holder, nullptr, WNOHANG)) << "the holder ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HeldByAnother, ::testing::ValuesIn(kHeldCases), testsupport::CaseName());
 
 }  // namespace
