@@ -34,6 +34,37 @@ extern const MvbPort mvb_poll_ports[mvb_poll_read_count];      // reads of a pol
 const int mvb_port301_input_count = 5;
 extern const int mvb_port301_inputs[mvb_port301_input_count];
 
+// The bits of those ports that decide a bit of port 301, and which of their
+// values lets port 301 send more: a permission bit (the inching permission,
+// the cab-2 key that lets the fault acknowledgement out, the wheel
+// diameters' valid bit) is taken set only when two proven reads of its port
+// one after the other have it set, and clear at once; a group of value
+// words (the wheel diameters) only when two proven reads one after the
+// other agree on every word of it. A single read shifted by two faults
+// inside its reply never acts on port 301.
+struct MvbDecidingField {
+    unsigned short port;
+    unsigned char firstWord, lastWord;  // the words of the field
+    unsigned short mask;                // a permission: its bits (one word); a value group: 0
+};
+const int mvb_deciding_field_count = 6;
+extern const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count];
+
+// The ports the poll reads on their own, beside the list (which leaves them
+// out), in the order a poll reads them: port 301's other ports (300, 1010,
+// 1510) and the main screen's speed, effort, battery and brake-pipe ports of
+// either cab (1020, 1520, 1040, 1540) at least every third poll; the
+// inching permission (1715, 1215) in every poll, last before the seal.
+struct MvbOftenRead {
+    int read;        // index into mvb_poll_ports
+    int everyPolls;  // read at least this often
+};
+const int mvb_often_read_count = 9;
+extern const MvbOftenRead mvb_often_reads[mvb_often_read_count];
+// Which entry of mvb_often_reads an index of mvb_poll_ports is; -1: a port
+// of the list.
+int mvb_often_read_of(int read);
+
 // Configuration word of a table entry: source bit for 301, size code, address.
 unsigned short mvb_port_config_word(const MvbPort& entry);
 

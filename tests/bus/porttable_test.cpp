@@ -300,6 +300,38 @@ bool AllHold(unsigned short (*pattern)(unsigned, unsigned))
     return true;
 }
 
+// The same but for port 300's wheel diameters (words 2-7), which a buffer
+// takes only once two reads one after the other agree: a poll later; and
+// with `inTurn` but for the ports read every third poll, which a poll reads
+// only in their turn.
+bool AllButTheDiametersHold(unsigned short (*pattern)(unsigned, unsigned), bool inTurn = false)
+{
+    for (int i = 0; i < mvb_poll_read_count; ++i) {
+        const MvbPort& entry = mvb_poll_ports[i];
+        const int often = mvb_often_read_of(i);
+        if (inTurn && often >= 0 && mvb_often_reads[often].everyPolls > 1)
+            continue;
+        for (unsigned w = 0; w < entry.size / 2u; ++w)
+            if (entry.buffer[w] != pattern(entry.port, w) && !(entry.port == 300 && w >= 2 && w <= 7))
+                return false;
+    }
+    return true;
+}
+
+// The ports of a poll that reads the whole list, in order: the list's (the
+// ports read on their own left out), then those (the first poll: every one
+// of them due).
+std::vector<unsigned short> WholeListOrder()
+{
+    std::vector<unsigned short> order;
+    for (int i = 0; i < mvb_poll_read_count; ++i)
+        if (mvb_often_read_of(i) < 0)
+            order.push_back(mvb_poll_ports[i].port);
+    for (const MvbOftenRead& often : mvb_often_reads)
+        order.push_back(mvb_poll_ports[often.read].port);
+    return order;
+}
+
 Bytes Command(unsigned char letter, unsigned short field)
 {
     return {letter, static_cast<unsigned char>(field >> 8), static_cast<unsigned char>(field & 0xFF)};
@@ -311,6 +343,7 @@ struct PollFrames {
     std::vector<unsigned short> reads;  // ports of the get-port-data commands of sinks, in order
     int readBacks = 0;                  // port 301's data read back
     int checks = 0;                     // configuration of port 301 read back
+    std::vector<unsigned short> tableChecks;  // the table port each seal read back besides
     int configReads = 0;                // the device configuration read
     bool everyReadTailed = true;        // each get-port-data right followed by a read of the device configuration
     std::vector<unsigned short> proofPorts;  // the fresh addresses of the proofs and seals
@@ -329,6 +362,8 @@ struct PollFrames {
                 reads.push_back(field);
             else if (f[0] == 'I' && field == 301)
                 ++checks;
+            else if (f[0] == 'I' && i > 0 && frames[i - 1] == Bytes({'I', 0x01, 0x2D}))
+                tableChecks.push_back(field);
             else if (f[0] == 'I')
                 proofPorts.push_back(field);
         }
@@ -350,6 +385,9 @@ void ExpectEcho(const PollFrames& frames, std::size_t at, const char* what)
     for (unsigned short port : {first, second}) {
         EXPECT_NE(0, port) << what;
         EXPECT_FALSE(mvb_is_table_port(port)) << what << ": " << port;
+        // Its high byte lost, the device takes the low byte and the next
+        // letter ('I') for a configuration word: a sink, never a source.
+        EXPECT_LT(port & 0xFF, 0x80) << what << ": " << port;
         for (unsigned byte : {static_cast<unsigned>(port >> 8), static_cast<unsigned>(port & 0xFF)})
             EXPECT_EQ(0u, mue_sim::CommandLength(static_cast<unsigned char>(byte)))
                 << what << ": port " << port << " has a command letter in a byte";
@@ -396,23 +434,22 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     write.insert(write.end(), {0x01, 0x02});
     // Every read (port 301's read-back and the list's 107) with the device
     // configuration read right behind it.
-    const std::size_t total = 5 + 1 + 2 * (1 + mvb_poll_read_count) + 6;
+    const std::size_t total = 5 + 1 + 2 * (1 + mvb_poll_read_count) + 7;
     ASSERT_EQ(total, first.all.size());
     // The proof: the device configuration, and two port addresses the
     // display does not use, each configured as a 2-byte sink and read back;
-    // then port 301 put and read back, the list, and the seal: port 301's
-    // configuration and the device configuration read back, and two fresh
-    // addresses more.
+    // then port 301 put and read back, the list, the ports read on their own,
+    // and the seal: port 301's configuration, the first table port's and the
+    // device configuration read back, and two fresh addresses more.
     EXPECT_EQ(Bytes({'S'}), first.all[0]) << "the proof reads the device configuration";
     ExpectEcho(first, 1, "the proof");
     EXPECT_EQ(write, first.all[5]) << "port 301 once the stream is proven";
     EXPECT_EQ(Command('G', 301), first.all[6]) << "port 301 read back at once";
     EXPECT_TRUE(first.everyReadTailed);
     EXPECT_EQ(1 + mvb_poll_read_count + 2, first.configReads) << "the reads', the proof's and the seal's";
-    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
-    for (int i = 0; i < mvb_poll_read_count; ++i)
-        EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
-    EXPECT_EQ(Command('I', 301), first.all[total - 6]) << "the reads end with a seal";
+    EXPECT_EQ(WholeListOrder(), first.reads);
+    EXPECT_EQ(Command('I', 301), first.all[total - 7]) << "the reads end with a seal";
+    EXPECT_EQ(Command('I', mvb_config_ports[0].port), first.all[total - 6]) << "the first table port's configuration";
     EXPECT_EQ(Bytes({'S'}), first.all[total - 5]) << "the seal reads the device configuration";
     ExpectEcho(first, total - 4, "the seal");
     ASSERT_EQ(4u, first.proofPorts.size());
@@ -423,23 +460,37 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
     for (const MvbPort& entry : mvb_poll_ports)
         for (unsigned w = (entry.port == 1020 ? 1 : 0); w < entry.size / 2u; ++w)
-            ASSERT_EQ(Pattern(entry.port, w), entry.buffer[w]) << entry.port << " word " << w;
+            if (entry.port != 300 || w < 2 || w > 7) {
+                ASSERT_EQ(Pattern(entry.port, w), entry.buffer[w]) << entry.port << " word " << w;
+            }
+    for (unsigned w = 2; w <= 7; ++w)
+        EXPECT_EQ(kStart, DDU_300[w]) << "a wheel diameter of one read: word " << w;
     for (unsigned char key : {0x41, 0x42, 0x43})
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
 
-    // In step: no proof; port 301 first, read back, the list, the seal.
+    // In step: no proof; port 301 first, read back, the list, port 300
+    // again (its diameters not taken yet), the inching permission, the
+    // seal, which reads back the next table port.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
-    ASSERT_EQ(total - 5, second.all.size());
+    const std::size_t listReads = mvb_poll_read_count - mvb_often_read_count;
+    ASSERT_EQ(1 + 2 * (1 + listReads + 3) + 7, second.all.size());
     EXPECT_TRUE(second.everyReadTailed);
     EXPECT_EQ(write, second.all[0]);
     EXPECT_EQ(1, second.readBacks);
-    EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
+    std::vector<unsigned short> reads = WholeListOrder();
+    reads.resize(listReads);
+    reads.insert(reads.end(), {300, 1715, 1215});
+    EXPECT_EQ(reads, second.reads);
     EXPECT_EQ(1, second.checks);
+    EXPECT_EQ(std::vector<unsigned short>({mvb_config_ports[0].port, mvb_config_ports[1].port}),
+              std::vector<unsigned short>({first.tableChecks.at(0), second.tableChecks.at(0)}));
     ExpectEcho(second, second.all.size() - 4, "the second seal");
     EXPECT_NE(first.proofPorts[2], second.proofPorts[0]);
     EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
+    for (unsigned w = 2; w <= 7; ++w)
+        EXPECT_EQ(Pattern(300, w), DDU_300[w]) << "port 300's diameters once two reads agree: word " << w;
 }
 
 TEST_F(PollTest, ShortPortFillsOnlyItsOwnWords)
@@ -668,11 +719,14 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 // then puts port 301 before anything else (unless the poll before it could
 // only put it, and read nothing after it: with 20 ms a command, the put and
 // its read-back fill a poll, every other poll), and goes on where the last
-// one stopped; every port is read within a few polls.
+// one stopped; every port is read within a few polls (port 300's wheel
+// diameters a poll after its first read, once a second agrees). A device
+// that slow (a read costs a fifth of the budget or more) reads one port of
+// those read on their own a poll besides the list: its list takes longer.
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
     const struct { long long costMs; int mostPolls, mostWithoutPut; } cases[] = {
-        {0, 1, 0}, {1, 5, 1}, {5, 30, 1}, {20, 115, 60}};
+        {0, 2, 0}, {1, 6, 1}, {5, 35, 1}, {20, 200, 100}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
@@ -686,8 +740,8 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
             EXPECT_EQ("", Poll()) << c.costMs;
             ++polls;
             // The budget, and the read and the seal under way then (two
-            // commands and six).
-            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 8 * c.costMs) << c.costMs;
+            // commands and seven).
+            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 9 * c.costMs) << c.costMs;
             const PollFrames frames(TakeFrames());
             const std::size_t proof = polls == 1 ? 5 : 0;
             ASSERT_LT(proof, frames.all.size());
@@ -838,12 +892,12 @@ TEST_F(PollTest, DeviceSlowToTakeBytesIsConfiguredOverManyPolls)
 }
 
 // The seal's last reply sent twice: armed as the driver writes the last
-// byte of the seal's second fresh address read. Whether any buffer held
+// byte of the seal's second fresh address read (after its table port's). Whether any buffer held
 // the words published since (PatternB) when the next command began.
 struct SealSentTwice {
     static Bytes command;
     static std::size_t length;
-    static int echoes;  // fresh addresses read back since port 301's configuration
+    static int echoes;  // configurations read back since port 301's (a table port's, two fresh addresses)
     static bool on, armed, takenBeforeNext;
     static std::vector<Bytes> afterSeal;  // the commands after that seal
     static void Out(unsigned char value, unsigned short port)
@@ -859,7 +913,7 @@ struct SealSentTwice {
             if (command.size() == 3 && command[0] == 'I') {
                 const unsigned address = static_cast<unsigned>(command[1] << 8 | command[2]);
                 echoes = address == 301 ? 0 : echoes + 1;
-                if (echoes == 2 && on) {
+                if (echoes == 3 && on) {
                     mue_sim::InProcessDevice().faults.twiceOnce = true;
                     on = false;
                     armed = true;
@@ -902,7 +956,7 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     SealSentTwice::on = SealSentTwice::armed = SealSentTwice::takenBeforeNext = false;
     ModelClock::Use(&SealSentTwice::Out);
     EXPECT_EQ("", Poll());
-    ASSERT_TRUE(AllHold(&Pattern));
+    ASSERT_TRUE(AllButTheDiametersHold(&Pattern));
     PublishAllB();
     SealSentTwice::on = true;
     const std::string lines = Poll();
@@ -912,10 +966,14 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     const PollFrames after(SealSentTwice::afterSeal);
     ASSERT_FALSE(after.all.empty());
     EXPECT_EQ(Bytes({'S'}), after.all[0]) << "a proof first";
-    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), after.reads.size());
-    for (int i = 0; i < mvb_poll_read_count; ++i)
-        EXPECT_EQ(mvb_poll_ports[i].port, after.reads[i]) << "the list again from its first port: " << i;
-    EXPECT_TRUE(AllHold(&PatternB));
+    std::vector<unsigned short> reads = WholeListOrder();
+    reads.resize(mvb_poll_read_count - mvb_often_read_count);
+    reads.insert(reads.end(), {300, 1715, 1215});  // the ports read on their own due in the poll
+    EXPECT_EQ(reads, after.reads) << "the list again from its first port";
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB, true));
+    Poll();
+    Poll();
+    EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree, the main screen's ports in turn";
 }
 
 // The words port 301 carries in these runs: inching requested at 0.6 km/h,
@@ -974,7 +1032,7 @@ TEST_F(PollTest, PortThreeHundredOneTakenWrongIsPutAgainAtOnce)
     const PollFrames frames(TakeFrames());
     EXPECT_EQ(2, frames.readBacks) << "put, read back, a proof, put and read back again";
     EXPECT_EQ(2u + 2, frames.proofPorts.size()) << "a proof and the seal";
-    EXPECT_TRUE(AllHold(&PatternB)) << "the list read in the same poll";
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB, true)) << "the list read in the same poll";
 }
 
 // When each put of port 301 began, on the model's clock.
@@ -1382,11 +1440,13 @@ TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
 }
 
 // On the line of 87 us a byte, where the list takes a dozen polls or more,
-// the ports whose words decide a bit of port 301 are read in every poll,
-// after the list's reads, and sealed within the poll: a word one of them
-// publishes is in its buffer when the very next poll ends. The list still
-// goes round.
-TEST_F(PollTest, PortThreeHundredOnesPortsAreTakenInEveryPollOnThePacedLine)
+// the ports read on their own are read as often as their turn comes, after
+// the list's reads, and sealed within the poll: the inching permission
+// (1715, 1215) in every poll, the last two reads, port 301's other ports
+// and the main screen's at least every third poll. A word one of them
+// publishes is in its buffer when the poll that read it ends. The list
+// still goes round, every port within 15 polls (1.5 s).
+TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
 {
     SerialLine::Install(87);
     ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
@@ -1394,26 +1454,44 @@ TEST_F(PollTest, PortThreeHundredOnesPortsAreTakenInEveryPollOnThePacedLine)
     TakeFrames();
     PublishAllB();
     int polls = 0;
+    std::map<unsigned short, int> lastRead, longestGap;
     for (; polls < 40 && !AllHold(&PatternB); ++polls) {
-        for (int input : mvb_port301_inputs) {
-            const MvbPort& entry = mvb_poll_ports[input];
-            Device().SetSinkWord(entry.port, 0, static_cast<unsigned short>(0x8000 | polls));
+        for (const MvbOftenRead& often : mvb_often_reads) {
+            const MvbPort& entry = mvb_poll_ports[often.read];
+            Device().SetSinkWord(entry.port, 1, static_cast<unsigned short>(0x8000 | polls));
         }
         ASSERT_EQ("", PacedPolls(1));
         const PollFrames frames(TakeFrames());
         EXPECT_TRUE(frames.everyReadTailed);
-        for (int input : mvb_port301_inputs) {
-            const MvbPort& entry = mvb_poll_ports[input];
-            EXPECT_EQ(1, std::count(frames.reads.begin(), frames.reads.end(), entry.port)) << "poll " << polls
-                                                                                              << ": " << entry.port;
-            EXPECT_EQ(0x8000 | polls, entry.buffer[0]) << "poll " << polls << ": " << entry.port;
-            Device().SetSinkWord(entry.port, 0, PatternB(entry.port, 0));
-            entry.buffer[0] = PatternB(entry.port, 0);
+        ASSERT_GE(frames.reads.size(), 2u);
+        EXPECT_EQ(std::vector<unsigned short>({1715, 1215}),
+                  std::vector<unsigned short>(frames.reads.end() - 2, frames.reads.end()))
+            << "poll " << polls << ": the inching permission last";
+        for (const MvbOftenRead& often : mvb_often_reads) {
+            const MvbPort& entry = mvb_poll_ports[often.read];
+            const long count = std::count(frames.reads.begin(), frames.reads.end(), entry.port);
+            EXPECT_GE(1, count) << "poll " << polls << ": " << entry.port;
+            if (count == 1) {
+                EXPECT_EQ(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": " << entry.port;
+                if (lastRead.count(entry.port))
+                    longestGap[entry.port] = std::max(longestGap[entry.port], polls - lastRead[entry.port]);
+                lastRead[entry.port] = polls;
+            }
+            Device().SetSinkWord(entry.port, 1, PatternB(entry.port, 1));
+            entry.buffer[1] = PatternB(entry.port, 1);
         }
     }
     EXPECT_TRUE(AllHold(&PatternB)) << "the list goes round";
     EXPECT_GE(polls, 10) << "a list of a dozen polls or more";
-    std::printf("the list in %d polls with port 301's ports in each\n", polls);
+    EXPECT_LE(polls, 15) << "every port within 1.5 s";
+    for (const MvbOftenRead& often : mvb_often_reads) {
+        const unsigned short port = mvb_poll_ports[often.read].port;
+        EXPECT_EQ(often.everyPolls, longestGap[port]) << port << ": read at least every " << often.everyPolls
+                                                      << " polls";
+    }
+    std::printf("the list in %d polls with the inching permission in each, port 300, 1010, 1510, 1020, 1520, 1040 "
+                "and 1540 every %d polls at most\n",
+                polls, longestGap[300]);
 }
 
 // On the line of 87 us a byte a poll reads a part of the list; a byte
@@ -1478,7 +1556,8 @@ TEST_F(PollTest, OnlySealsOneAfterTheOtherCountAsALostConfiguration)
 
 // Every proof's and seal's port addresses: none of their bytes a command
 // letter (a byte lost ahead of one would make the device take it for a
-// command), none of the display's ports, none twice in a row.
+// command), none of the display's ports, none twice in a row, none whose
+// configure makes a source port when its high byte is lost.
 TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
 {
     ModelClock::Use();
@@ -1494,7 +1573,7 @@ TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
                 i += 3;
             }
     }
-    EXPECT_GT(lows.size(), 150u) << "addresses drawn all over";
+    EXPECT_GT(lows.size(), 100u) << "addresses drawn all over the low bytes below 0x80 (120 not letters)";
 }
 
 }  // namespace
