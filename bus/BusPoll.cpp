@@ -779,38 +779,33 @@ int InputOf(int read)
     return -1;
 }
 
-// A proven read of one of port 301's ports into its buffer: a permission
-// bit set only when the last proven read had it set too (clear at once), a
-// group of value words only when the last proven read had the same words
-// (else the buffer keeps its own); every other word as read. True when the
-// buffer did not take all the read brought: the port is read again in the
-// next poll.
+// A proven read of one of port 301's ports reaches its buffer whole when
+// it lets port 301 send nothing the buffer does not (no permission bit set
+// that is clear in the buffer, the value words the buffer's: a withdrawal
+// at once), or when the proven read of the port before it brought the same
+// deciding bits; otherwise the buffer keeps its words. True when it kept
+// them: the port is read again in the next poll.
 bool TakeDeciding(int input, const MvbPort& entry, const unsigned short* words)
 {
-    unsigned short taken[mue_pd_full_port_size_max / 2] = {};
-    std::memcpy(taken, words, entry.size);
+    bool allowsNoMore = true, agrees = poll.haveLastRead[input];
     const unsigned short* last = poll.lastRead[input];
-    const bool have = poll.haveLastRead[input];
     for (const MvbDecidingField& field : mvb_deciding_fields) {
         if (field.port != entry.port)
             continue;
-        if (field.mask) {
-            const int w = field.firstWord;
-            const unsigned short agreed = static_cast<unsigned short>(words[w] & (have ? last[w] : 0) & field.mask);
-            taken[w] = static_cast<unsigned short>((words[w] & ~field.mask) | agreed);
-            continue;
+        for (int w = field.firstWord; w <= field.lastWord; ++w) {
+            const unsigned short mask = field.mask ? field.mask : 0xFFFF;
+            const unsigned short more = field.mask ? static_cast<unsigned short>(words[w] & ~entry.buffer[w])
+                                                   : static_cast<unsigned short>(words[w] ^ entry.buffer[w]);
+            allowsNoMore = allowsNoMore && (more & mask) == 0;
+            agrees = agrees && ((words[w] ^ last[w]) & mask) == 0;
         }
-        bool same = have;
-        for (int w = field.firstWord; w <= field.lastWord; ++w)
-            same = same && words[w] == last[w];
-        if (!same)
-            for (int w = field.firstWord; w <= field.lastWord; ++w)
-                taken[w] = entry.buffer[w];
     }
     std::memcpy(poll.lastRead[input], words, entry.size);
     poll.haveLastRead[input] = true;
-    std::memcpy(entry.buffer, taken, entry.size);
-    return std::memcmp(taken, words, entry.size) != 0;
+    if (!allowsNoMore && !agrees)
+        return true;
+    std::memcpy(entry.buffer, words, entry.size);
+    return false;
 }
 
 // The data sealed reach their buffers.

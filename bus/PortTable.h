@@ -34,14 +34,15 @@ extern const MvbPort mvb_poll_ports[mvb_poll_read_count];      // reads of a pol
 const int mvb_port301_input_count = 5;
 extern const int mvb_port301_inputs[mvb_port301_input_count];
 
-// The bits of those ports that decide a bit of port 301, and which of their
-// values lets port 301 send more: a permission bit (the inching permission,
-// the cab-2 key that lets the fault acknowledgement out, the wheel
-// diameters' valid bit) is taken set only when two proven reads of its port
-// one after the other have it set, and clear at once; a group of value
-// words (the wheel diameters) only when two proven reads one after the
-// other agree on every word of it. A single read shifted by two faults
-// inside its reply never acts on port 301.
+// The bits of those ports that decide a bit of port 301: a permission (the
+// inching permission, the cab-2 key that lets the fault acknowledgement
+// out, the wheel diameters' valid bit), whose set bits let port 301 send
+// more, or a group of value words (the wheel diameters). A proven read of
+// such a port reaches its buffer only when it lets port 301 send nothing
+// more than the buffer does (a withdrawal at once), or when the proven read
+// of the port before it brought the same bits; else the buffer keeps its
+// words and the port is read again in the next poll. A single read shifted
+// by two faults inside its reply never acts on port 301.
 struct MvbDecidingField {
     unsigned short port;
     unsigned char firstWord, lastWord;  // the words of the field

@@ -300,8 +300,8 @@ bool AllHold(unsigned short (*pattern)(unsigned, unsigned))
     return true;
 }
 
-// The same but for port 300's wheel diameters (words 2-7), which a buffer
-// takes only once two reads one after the other agree: a poll later; and
+// The same but for port 300, whose buffer takes new wheel diameters (words
+// 2-7) only once two reads one after the other agree: a poll later; and
 // with `inTurn` but for the ports read every third poll, which a poll reads
 // only in their turn.
 bool AllButTheDiametersHold(unsigned short (*pattern)(unsigned, unsigned), bool inTurn = false)
@@ -309,10 +309,10 @@ bool AllButTheDiametersHold(unsigned short (*pattern)(unsigned, unsigned), bool 
     for (int i = 0; i < mvb_poll_read_count; ++i) {
         const MvbPort& entry = mvb_poll_ports[i];
         const int often = mvb_often_read_of(i);
-        if (inTurn && often >= 0 && mvb_often_reads[often].everyPolls > 1)
+        if ((inTurn && often >= 0 && mvb_often_reads[often].everyPolls > 1) || entry.port == 300)
             continue;
         for (unsigned w = 0; w < entry.size / 2u; ++w)
-            if (entry.buffer[w] != pattern(entry.port, w) && !(entry.port == 300 && w >= 2 && w <= 7))
+            if (entry.buffer[w] != pattern(entry.port, w))
                 return false;
     }
     return true;
@@ -460,11 +460,11 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
     for (const MvbPort& entry : mvb_poll_ports)
         for (unsigned w = (entry.port == 1020 ? 1 : 0); w < entry.size / 2u; ++w)
-            if (entry.port != 300 || w < 2 || w > 7) {
+            if (entry.port != 300) {
                 ASSERT_EQ(Pattern(entry.port, w), entry.buffer[w]) << entry.port << " word " << w;
             }
-    for (unsigned w = 2; w <= 7; ++w)
-        EXPECT_EQ(kStart, DDU_300[w]) << "a wheel diameter of one read: word " << w;
+    for (unsigned w = 0; w < 16; ++w)
+        EXPECT_EQ(kStart, DDU_300[w]) << "wheel diameters of one read: word " << w;
     for (unsigned char key : {0x41, 0x42, 0x43})
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
@@ -489,7 +489,7 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     ExpectEcho(second, second.all.size() - 4, "the second seal");
     EXPECT_NE(first.proofPorts[2], second.proofPorts[0]);
     EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
-    for (unsigned w = 2; w <= 7; ++w)
+    for (unsigned w = 0; w < 16; ++w)
         EXPECT_EQ(Pattern(300, w), DDU_300[w]) << "port 300's diameters once two reads agree: word " << w;
 }
 
@@ -1455,6 +1455,7 @@ TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
     PublishAllB();
     int polls = 0;
     std::map<unsigned short, int> lastRead, longestGap;
+    bool diametersHeld = false;
     for (; polls < 40 && !AllHold(&PatternB); ++polls) {
         for (const MvbOftenRead& often : mvb_often_reads) {
             const MvbPort& entry = mvb_poll_ports[often.read];
@@ -1471,7 +1472,14 @@ TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
             const MvbPort& entry = mvb_poll_ports[often.read];
             const long count = std::count(frames.reads.begin(), frames.reads.end(), entry.port);
             EXPECT_GE(1, count) << "poll " << polls << ": " << entry.port;
-            if (count == 1) {
+            // Port 300's first read brings new diameters, which it takes
+            // only once the next read, in the next poll, agrees.
+            const bool held = entry.port == 300 && count == 1 && !lastRead.count(300) && !diametersHeld;
+            diametersHeld = diametersHeld || held;
+            if (held) {
+                EXPECT_NE(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": port 300 kept its words";
+                EXPECT_EQ(Pattern(300, 2), entry.buffer[2]) << "poll " << polls << ": port 300 kept its diameters";
+            } else if (count == 1) {
                 EXPECT_EQ(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": " << entry.port;
                 if (lastRead.count(entry.port))
                     longestGap[entry.port] = std::max(longestGap[entry.port], polls - lastRead[entry.port]);

@@ -120,11 +120,11 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
                 seq.push_back(frame.frame.substr(0, 8));
         std::size_t failed = 0;
         std::string firstAfterPut;
-        for (std::size_t i = 0; i + 6 < seq.size(); ++i) {
+        for (std::size_t i = 0; i + 7 < seq.size(); ++i) {
             if (seq[i] == "50 01 2D" && seq[i + 1] == "47 01 2D" && seq[i + 2] == "53")
                 firstAfterPut = seq[i + 3];
-            const bool seal = seq[i] == "49 01 2D" && seq[i + 1] == "53";
-            if (!seal || seq[i + 6] != "53" || firstAfterPut.empty())
+            const bool seal = seq[i] == "49 01 2D" && seq[i + 1].substr(0, 2) == "49" && seq[i + 2] == "53";
+            if (!seal || seq[i + 7] != "53" || firstAfterPut.empty())
                 continue;  // a seal followed by a proof: it failed
             const std::string covered = firstAfterPut;
             for (std::size_t j = i + 7; j + 3 < seq.size(); ++j)
