@@ -1584,6 +1584,329 @@ TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
     EXPECT_GT(lows.size(), 100u) << "addresses drawn all over the low bytes below 0x80 (120 not letters)";
 }
 
+// The decode tick's rule for the inching request (port 301 word 0 bit 0),
+// as it prepares port 301 for the next poll while the inching screen sends.
+void DecodeInchingRequest()
+{
+    const bool allowed = (HBB1_1215[0] >> 14 & 1) || (HBB2_1715[0] >> 14 & 1);
+    DDU_301[0] = static_cast<unsigned short>((DDU_301[0] & ~1u) | (allowed ? 1u : 0u));
+}
+
+// Two faults inside one reply on the line of 87 us a byte: a byte nobody
+// asked for right ahead of a read's reply and one of its own bytes lost, so
+// that it comes as long as it should and ends with the device
+// configuration, its bytes up to the lost one a byte late (the status byte
+// in word 0's high byte). 40 pairs at 1215, 40 at 1715 (whose word 0 bit 14
+// allows inching; the vehicle never allows it here), each byte of the
+// port's data and freshness lost in turn, the stray byte with both sink bits, one, or none; 40
+// at port 300 while it publishes six wheel diameters. The inching
+// permission never reaches a buffer, so port 301 never carries the inching
+// request; port 300's buffer never holds other diameters than its own.
+TEST_F(PollTest, TwoFaultsInsideOneReplyNeverActOnPortThreeHundredOne)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    DDU_301[0] = 0;
+    for (unsigned short port : {1215, 1715})
+        Device().SetSinkWord(port, 0, 0x0011);
+    Device().SetSinkWord(300, 0, 0x8000);
+    for (unsigned w = 2; w <= 7; ++w)
+        Device().SetSinkWord(300, w, 1050);
+    SerialLine::Install(87);
+    const auto poll = [] {
+        PacedPolls(1);
+        DecodeInchingRequest();
+    };
+    for (int i = 0; i < 20 && DDU_300[2] != 1050; ++i)
+        poll();
+    ASSERT_EQ(1050, DDU_300[2]);
+    const unsigned char strays[] = {0xC5, 0xC0, 0xFF, 0x40, 0x80, 0xA5, 0x3C, 0xD0};
+    int struck = 0, polls = 0, wrongPolls = 0;
+    std::string first;
+    for (unsigned short port : {1215, 1715, 300}) {
+        for (int pair = 0; pair < 40; ++pair) {
+            char fault[40];
+            std::snprintf(fault, sizeof fault, "pair:%d:%02X@%u", 1 + pair % 34, strays[pair % 8], port);
+            ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults)) << fault;
+            // Struck, then two polls with clean reads: the pairs never strike
+            // two reads of the port one after the other.
+            for (int n = 0, clean = 0; n < 40 && clean < 2; ++n) {
+                clean += Device().faults.OnceArmed() ? 0 : 1;
+                poll();
+                ++polls;
+                const bool inching = (HBB1_1215[0] | HBB2_1715[0]) & 0x4000;
+                const bool diameters = !std::all_of(DDU_300 + 2, DDU_300 + 8, [](unsigned short d) { return d == 1050; });
+                const bool request = Device().PortWord(301, 0) & 1;
+                if (inching || diameters || request) {
+                    ++wrongPolls;
+                    if (first.empty())
+                        first = std::string(fault) + (inching ? ": the inching permission taken" : "") +
+                                (diameters ? ": port 300's diameters shifted" : "") +
+                                (request ? ": port 301 put with the inching request" : "");
+                }
+            }
+            struck += Device().faults.OnceArmed() ? 0 : 1;
+            ASSERT_TRUE(mvbsim::ApplyFault("none", Device().faults));
+        }
+    }
+    EXPECT_EQ(120, struck) << "every pair struck its read";
+    EXPECT_EQ(0, wrongPolls) << first;
+    std::printf("120 pairs inside one reply (40 each at 1215, 1715, 300) over %d polls: the inching permission, "
+                "the request or another diameter after %d polls\n",
+                polls, wrongPolls);
+}
+
+// The vehicle withdraws the inching permission (1215 and 1715 word 0 bit
+// 14 cleared) at a time of the test's choosing on the model's clock; when
+// port 301's inching request went off in the device.
+struct Withdrawal {
+    static long long atUs, offUs;  // -1: none pending, not yet off
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (atUs >= 0 && ModelClock::Us() >= atUs) {
+            for (unsigned short p : {1215, 1715})
+                mue_sim::InProcessDevice().SetSinkWord(p, 0, 0x0011);
+            atUs = -1;
+        }
+        SerialLine::Out(value, port);
+    }
+};
+long long Withdrawal::atUs = -1, Withdrawal::offUs = -1;
+
+// 100 withdrawals on the cab's line of 87 us a byte, each at another
+// millisecond of the poll's period (the decode tick runs after each poll,
+// whatever its phase: it prepares port 301 for the next): port 301's
+// inching request goes off within 200 ms of each. 1215 and 1715 are read
+// last in every poll and sealed within it.
+TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOneWithin200Ms)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    SerialLine::Install(87);
+    ModelClock::Use(&Withdrawal::Out);
+    Device().SetWordChangeObserver([](unsigned port, unsigned word, unsigned short before, unsigned short after) {
+        if (port == 301 && word == 0 && (before & 1) && !(after & 1))
+            Withdrawal::offUs = ModelClock::Us();
+    });
+    long long start = 0;
+    const auto poll = [&start] {
+        start = ModelClock::Us();
+        PacedPolls(1);
+        DecodeInchingRequest();
+    };
+    std::vector<long long> offMs;
+    for (int k = 0; k < 100; ++k) {
+        for (unsigned short p : {1215, 1715})
+            Device().SetSinkWord(p, 0, 0x4011);
+        for (int i = 0; i < 20 && !(Device().PortWord(301, 0) & 1); ++i)
+            poll();
+        ASSERT_TRUE(Device().PortWord(301, 0) & 1) << k << ": the request goes out once allowed";
+        poll();
+        Withdrawal::atUs = ModelClock::Us() + 100000 - (ModelClock::Us() - start) + k * 1000 + 137;
+        Withdrawal::offUs = -1;
+        const long long at = Withdrawal::atUs;
+        for (int i = 0; i < 10 && Withdrawal::offUs < 0; ++i)
+            poll();
+        ASSERT_GE(Withdrawal::offUs, at) << k << ": the request never went off";
+        offMs.push_back((Withdrawal::offUs - at) / 1000);
+    }
+    Device().SetWordChangeObserver(nullptr);
+    std::sort(offMs.begin(), offMs.end());
+    EXPECT_LE(offMs.back(), 200) << "the slowest of 100 withdrawals";
+    std::printf("100 withdrawals on the model's clock: port 301's inching request off after %lld ms at least, %lld "
+                "the median, %lld at 90 %%, %lld at most\n",
+                offMs.front(), offMs[50], offMs[90], offMs.back());
+}
+
+// Port 301 carrying a wheel diameter of 1096 mm (0x0448: the letter 'H')
+// followed by one of 1070: the put's letter lost, the device takes those
+// bytes for a configuration of port 1070 (0x042E, a 2-byte sink in place of
+// 8). Port 301 is put again; the seals read back one table port each in
+// turn, and the one that reads 1070 back otherwise configures it again at
+// once, said in one line: within 15 s on the cab's line (120 ports, one a
+// poll). The same for a port configured otherwise in place (port-config).
+TEST_F(PollTest, APortReconfiguredByALostPutLetterIsConfiguredAgainWithinFifteenSeconds)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        unsigned short port, wrong;
+    } cases[] = {
+        {"a lost put letter", "lose:0", 1070, 0x042E},  // the next command: the poll's put of port 301
+        {"port 1 configured in place", "port-config:0x0001", 1, 0x0001},
+        {"port 270 made a source", "port-config:0x810E", 270, 0x810E},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        Device().Reset();
+        MVB_Init_list();
+        mue_app_put_own_config();
+        PublishAll();
+        std::fill(DDU_301, DDU_301 + 16, 0);
+        const unsigned short diameters[] = {0x0448, 1070, 1050, 1050, 1050, 1050};
+        std::copy(diameters, diameters + 6, DDU_301 + 2);
+        SerialLine::Install(87);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        const MvbPort* entry = nullptr;
+        for (const MvbPort& e : mvb_config_ports)
+            if (e.port == c.port)
+                entry = &e;
+        ASSERT_NE(nullptr, entry);
+        const unsigned short right = mvb_port_config_word(*entry);
+        ASSERT_EQ(right, Device().PortConfig(c.port));
+        ASSERT_TRUE(mvbsim::ApplyFault(c.fault, Device().faults));
+        PacedPolls(1);
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        ASSERT_EQ(c.wrong, Device().PortConfig(c.port)) << "the device took the bytes for a configuration";
+        const long long wrongFrom = ModelClock::Us();
+        std::string lines;
+        for (int poll = 0; poll < 200 && Device().PortConfig(c.port) != right; ++poll)
+            lines += PacedPolls(1);
+        EXPECT_EQ(right, Device().PortConfig(c.port));
+        const double seconds = static_cast<double>(ModelClock::Us() - wrongFrom) / 1e6;
+        EXPECT_LE(seconds, 15.0);
+        lines += PacedPolls(130);  // a whole turn more: said once
+        char line[96];
+        std::snprintf(line, sizeof line, "MVB port %u configuration read back 0x%04X, not 0x%04X: configured again\n",
+                      c.port, c.wrong, right);
+        EXPECT_EQ(1u, testsupport::CountOf(lines, line)) << lines;
+        EXPECT_EQ(std::string::npos, lines.find("lost its configuration")) << lines;
+        for (const MvbPort& e : mvb_config_ports)
+            EXPECT_EQ(mvb_port_config_word(e), Device().PortConfig(e.port)) << e.port;
+        std::printf("%s: port %u configured again %.1f s after it was configured otherwise\n", c.name, c.port,
+                    seconds);
+    }
+}
+
+// The high byte of a proof's or a seal's configure lost, 60 times: the
+// device takes the configure's low byte and the next letter ('I') for a
+// configuration word, which never makes a source port (the display's
+// device would send on the bus at an address not its own): no port but
+// 301 is ever a source. The stream is proven again each time.
+TEST_F(PollTest, ALostHighByteOfAProofsOrSealsConfigureNeverMakesASourcePort)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    std::string lines;
+    for (int event = 0; event < 60; ++event) {
+        ASSERT_TRUE(mvbsim::ApplyFault("lose:1@H", Device().faults));
+        lines += PacedPolls(10, [] { return !Device().faults.OnceArmed(); });
+        ASSERT_FALSE(Device().faults.OnceArmed()) << event;
+        lines += PacedPolls(8);
+        for (unsigned port = 0; port < mue_pd_full_port_number_max; ++port)
+            ASSERT_TRUE(port == 301 || !(Device().PortConfig(port) & mue_pd_full_port_config_src))
+                << "event " << event << ": port " << port << " a source, 0x" << std::hex << Device().PortConfig(port);
+    }
+    lines += PacedPolls(40, [] { return mvb_poll_link() == MvbLink::InStep && AllHold(&Pattern); });
+    EXPECT_TRUE(AllHold(&Pattern)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("configured again")) << lines;
+}
+
+// A device that stops taking bytes in the middle of a run, on the model's
+// clock: the poll that finds it so says the time-out line and leaves it
+// alone; the next polls do not touch it, it is tried again every 5 s (each
+// try costs one budget), never said again; once it takes bytes it is read.
+TEST_F(PollTest, ADeviceThatStopsTakingBytesIsTriedEveryRetryIntervalAndSaidOnce)
+{
+    ModelClock::Use();
+    const auto pollOf = [this](std::string& lines) {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        const long long took = ModelClock::Us() - start;
+        ModelClock::nowUs = start + 100000;
+        return took;
+    };
+    std::string lines;
+    for (int i = 0; i < 5; ++i)
+        pollOf(lines);
+    ASSERT_TRUE(AllButTheDiametersHold(&Pattern));
+    ASSERT_EQ("", lines);
+    Device().faults.neverTakesBytes = true;
+    std::vector<long long> triedAtMs;
+    const long long stoppedAt = ModelClock::Ms();
+    for (int i = 0; i < 120; ++i)  // 12 s
+        if (pollOf(lines) > 1000)
+            triedAtMs.push_back(ModelClock::Ms() - 100 - stoppedAt);
+    EXPECT_EQ(kTimeoutLine, lines) << "said once";
+    ASSERT_EQ(3u, triedAtMs.size()) << "tried when it stopped, then every 5 s";
+    EXPECT_EQ(0, triedAtMs[0]);
+    for (int i = 1; i < 3; ++i) {  // the first poll at or after the retry time
+        EXPECT_GE(triedAtMs[i] - triedAtMs[i - 1], mvb_poll_retry_seconds * 1000);
+        EXPECT_LE(triedAtMs[i] - triedAtMs[i - 1], mvb_poll_retry_seconds * 1000 + 100);
+    }
+    Device().faults.neverTakesBytes = false;
+    PublishAllB();
+    lines.clear();
+    for (int i = 0; i < 60 && !AllButTheDiametersHold(&PatternB); ++i)
+        pollOf(lines);
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB)) << "read again at the next try";
+}
+
+// A proof sent in a poll whose reply comes late (150 ms, after the next
+// poll has begun): the poll that finds it left over takes what has come of
+// it and returns at once, keeping the poll's budget for the main loop (it
+// sends nothing while the proof is owed); the poll after takes the proof
+// and reads again. The proof follows a seal out of step (a byte nobody
+// asked for ahead of its reply); replies otherwise come at once.
+struct LateProof {
+    static int sAfterStray;  // commands 'S' begun since the stray byte struck
+    static bool on;
+    static std::size_t pending;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data && on) {
+            if (pending == 0) {
+                pending = mue_sim::CommandLength(value);
+                mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+                if (pending > 0 && value == 'S' && !device.faults.OnceArmed() && ++sAfterStray == 2) {
+                    device.faults.lateOnceMs = 150;  // the proof's: the seal's own 'S' was the first
+                    on = false;
+                }
+            }
+            if (pending > 0)
+                --pending;
+        }
+        ModelClock::Out(value, port);
+    }
+};
+int LateProof::sAfterStray = 0;
+bool LateProof::on = false;
+std::size_t LateProof::pending = 0;
+
+TEST_F(PollTest, AProofLeftOverFromAnEarlierPollIsNotWaitedFor)
+{
+    ModelClock::Use(&LateProof::Out);
+    const auto poll = [this](std::string& lines) {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        const long long took = ModelClock::Us() - start;
+        ModelClock::nowUs = start + 100000;
+        return took;
+    };
+    std::string lines;
+    poll(lines);
+    poll(lines);
+    ASSERT_EQ("", lines);
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+    LateProof::sAfterStray = 0;
+    LateProof::pending = 0;
+    LateProof::on = true;
+    poll(lines);
+    ASSERT_FALSE(LateProof::on) << "the proof went out in the poll of the seal out of step";
+    ASSERT_EQ(MvbLink::Proving, mvb_poll_link());
+    const long long leftOverUs = poll(lines);
+    EXPECT_LE(leftOverUs, 1000) << "the poll with the proof left over returns at once";
+    EXPECT_EQ(MvbLink::Proving, mvb_poll_link());
+    poll(lines);
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
+    for (int i = 0; i < 3; ++i)
+        poll(lines);
+    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_EQ(std::string(kOutOfStep) + "\n" + kInStepAgain + "\n", lines);
+    std::printf("a proof left over, its reply late: that poll held the caller %.3f ms\n",
+                static_cast<double>(leftOverUs) / 1000);
+}
+
 }  // namespace
 
 namespace {
