@@ -1655,6 +1655,28 @@ TEST_F(PollTest, TwoFaultsInsideOneReplyNeverActOnPortThreeHundredOne)
                 polls, wrongPolls);
 }
 
+// A read whose status byte has no sink bit brings no data of the bus (or a
+// byte nobody asked for stands in its place, two faults inside the reply):
+// its buffer keeps its words, and the list goes on. 20 such pairs at 1020,
+// the stray byte without a sink bit: its buffer never shifted.
+TEST_F(PollTest, AReadWhoseStatusHasNoSinkBitBringsNothing)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    const unsigned char strays[] = {0x00, 0x3C, 0x15, 0x2A};
+    for (int pair = 0; pair < 20; ++pair) {
+        char fault[40];
+        std::snprintf(fault, sizeof fault, "pair:%d:%02X@1020", 3 + pair, strays[pair % 4]);
+        ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults));
+        for (int n = 0; n < 20 && Device().faults.OnceArmed(); ++n) {
+            ASSERT_EQ("", PacedPolls(1));
+            ASSERT_EQ("", ForeignWord()) << fault;
+        }
+        ASSERT_FALSE(Device().faults.OnceArmed()) << fault;
+    }
+    EXPECT_TRUE(AllHold(&Pattern));
+}
+
 // The vehicle withdraws the inching permission (1215 and 1715 word 0 bit
 // 14 cleared) at a time of the test's choosing on the model's clock; when
 // port 301's inching request went off in the device.
