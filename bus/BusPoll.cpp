@@ -815,12 +815,11 @@ void Commit()
         const Staged& staged = poll.staged[i];
         const MvbPort& entry = mvb_poll_ports[staged.read];
         const int input = InputOf(staged.read);
+        // A read without data of the bus leaves the buffer its words.
         bool unsure = false;
-        if (!staged.data)
-            ;  // the buffer keeps its words
-        else if (input >= 0)
+        if (staged.data && input >= 0)
             unsure = TakeDeciding(input, entry, staged.words);
-        else
+        else if (staged.data)
             std::memcpy(entry.buffer, staged.words, entry.size);
         const int often = mvb_often_read_of(staged.read);
         if (often >= 0) {

@@ -101,7 +101,8 @@ int mvb_init_table_port(const MvbPort& entry);
 // The bus side of a poll takes port data only from a reply stream it has
 // seen in step, and never sends a command while a reply is owed. Whatever
 // the device does, one poll holds the caller for mvb_poll_budget_ms at most
-// (and the few commands under way then):
+// (and the few commands under way then; on a fast link a few milliseconds
+// more for the replies of its own last reads and their seal):
 // - A reply owed when a poll begins (one that did not come within the last
 //   poll's budget) is taken first, as far as the budget goes, or given up
 //   mvb_reply_give_up_ms after its command: nothing else goes out before.
@@ -111,17 +112,23 @@ int mvb_init_table_port(const MvbPort& entry);
 //   early or late, or one whose device lost its configuration, never
 //   passes; and before each command no byte may be waiting.
 // - In step, a poll puts port 301 first and reads it back at once: the
-//   device's words compared with those put. Then it reads the sinks in
-//   poll order from where the last poll stopped, as far as the budget goes
-//   (leaving room for the ports of mvb_port301_inputs not read yet in this
-//   poll, which it reads last), and ends with a seal: port 301's
-//   configuration word, the device configuration, and two fresh port
-//   addresses (ones the display does not use, new each time, no byte of
-//   them a command letter) configured as 2-byte sinks, read back. The data
-//   read since the last seal reach their buffers only when the seal's reply
-//   is exactly where it belongs, ends with the echo of those addresses, and
-//   no byte follows it within two byte times of the line
-//   (mvb_line_byte_us), and both configurations are the display's.
+//   device's words compared with those put. Then it reads the list (the
+//   sinks in poll order, those of mvb_often_reads left out) from where the
+//   last poll stopped, as far as the budget goes, leaving room, from the
+//   slowest read of this poll and the last, for the ports of
+//   mvb_often_reads that are due, which it reads last, and ends with a
+//   seal: port 301's configuration word, one table port's in turn, the
+//   device configuration, and two fresh port addresses (ones the display
+//   does not use, new each time, no byte of them a command letter, the low
+//   byte below 0x80) configured as 2-byte sinks, read back. The data read
+//   since the last seal reach their buffers only when the seal's reply is
+//   exactly where it belongs, ends with the echo of those addresses, and no
+//   byte follows it within two byte times of the line (mvb_line_byte_us),
+//   and both configurations are the display's; a read whose status has no
+//   sink bit brings nothing, and port 301's ports are taken as
+//   MvbDecidingField says. A table port the seal read back otherwise is
+//   configured again at once (its line said once), and read back again by
+//   the next seal.
 // - Any anomaly (a reply given up, bytes nobody asked for, a read's reply
 //   not ending with the configuration, a seal's reply not its own or
 //   followed by more, port 301 read back unlike the put, a link opened or
