@@ -73,7 +73,7 @@ struct Awaited {
     unsigned char bytes[kReadBytes] = {};
     unsigned length = 0, got = 0;
     long long sentAt = 0;
-    long long begunAt = 0;   // PortData: when its command began to go out
+    long long begunAt = 0;   // PortData, Seal: when its commands began to go out
     unsigned long tick = 0;  // the poll that sent it
 };
 
@@ -118,6 +118,7 @@ struct Poll {
     long readCostMs16 = 0;                     // what a read's reply takes, in sixteenths of a millisecond
     long pollCostMs16 = 0;                     // what a read takes the poll, its command's sending too
     long worstCostMs16 = 0, lastWorstCostMs16 = 0;  // the longest of those of this poll and of the one before
+    long sealCostMs16 = 0;                     // what a seal takes the poll
     unsigned dropped = 0;                      // bytes dropped in this poll
     bool tookBytes = false;                    // the device took a command, or sent a byte, in this poll
     long long retryAt = 0;                     // Closed, Resting: the next try
@@ -408,6 +409,7 @@ int SealTablePort()
 // exactly where it belongs and no byte follows it.
 bool SendSeal()
 {
+    const long long begun = Now();
     const int table = SealTablePort();
     int st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_source_port);
     if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_config_ports[table].port);
@@ -417,6 +419,7 @@ bool SendSeal()
         return false;
     poll.readSincePut = true;
     Await(Awaited::Seal, kSealBytes, table);
+    poll.awaited.begunAt = begun;
     return true;
 }
 
@@ -577,12 +580,21 @@ long WorstCost16()
     return std::max({PollCost16(), poll.worstCostMs16, poll.lastWorstCostMs16});
 }
 
+// The room a seal needs: the slowest read's, or more on a device slow to
+// take commands (seven commands where a read has two), or what seals took.
+long SealCost16()
+{
+    const long sending16 = std::max(0L, PollCost16() - ReadCost16());
+    return std::max({WorstCost16(), sending16 * 7 / 2 + ReadCost16(), poll.sealCostMs16});
+}
+
 // A port read on its own is due in this poll: not read yet since the put,
 // and its last read taken as long ago as its turn, or its deciding bits
-// read otherwise than the time before.
+// read otherwise than the time before, or the list read whole in this poll
+// (a link that fast reads every port in every poll).
 bool OftenDue(int i)
 {
-    return !poll.oftenRead[i] && (poll.oftenConfirm[i] || poll.tick >= poll.oftenDueTick[i]);
+    return !poll.oftenRead[i] && (poll.oftenConfirm[i] || poll.tick >= poll.oftenDueTick[i] || poll.roundDone);
 }
 
 int OftenDueCount()
@@ -639,13 +651,13 @@ int NextRead()
     // then those ports (on, once begun); then the list as far as the room
     // goes.
     const int due = OftenDueCount();
-    if (list && (poll.readsSincePut == 0 || left16 >= (due + 1) * PollCost16() + WorstCost16()))
+    if (list && (poll.readsSincePut == 0 || left16 >= (due + 1) * PollCost16() + SealCost16()))
         return mvb_poll_next_read;
     if (due > 0) {
         poll.ownReadsBegun = poll.tick;
         return NextOftenDue();
     }
-    if (list && left16 >= PollCost16() + WorstCost16())
+    if (list && left16 >= PollCost16() + SealCost16())
         return mvb_poll_next_read;
     return -1;
 }
@@ -895,8 +907,12 @@ void CheckTablePort(int table, unsigned short config)
     Say(line);
 }
 
-void HandleSeal(const Awaited& a)
+void HandleSeal(const Awaited& a, long long cameAt)
 {
+    if (a.tick == poll.tick) {
+        const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.begunAt, mvb_poll_budget_ms)) * 16;
+        poll.sealCostMs16 = poll.sealCostMs16 ? (3 * poll.sealCostMs16 + ms16) / 4 : ms16;
+    }
     if (!SealInStep(a)) {
         OutOfStep();  // out of step, not a lost configuration
         return;
@@ -1050,7 +1066,7 @@ void Handle()
         HandleReadBack(a);
         break;
     case Awaited::Seal:
-        HandleSeal(a);
+        HandleSeal(a, cameAt);
         break;
     case Awaited::Proof:
         HandleProof();

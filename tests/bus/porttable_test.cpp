@@ -319,8 +319,8 @@ bool AllButTheDiametersHold(unsigned short (*pattern)(unsigned, unsigned), bool 
 }
 
 // The ports of a poll that reads the whole list, in order: the list's (the
-// ports read on their own left out), then those (the first poll: every one
-// of them due).
+// ports read on their own left out), then those (every one of them due once
+// the list is read whole).
 std::vector<unsigned short> WholeListOrder()
 {
     std::vector<unsigned short> order;
@@ -469,20 +469,16 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
 
-    // In step: no proof; port 301 first, read back, the list, port 300
-    // again (its diameters not taken yet), the inching permission, the
+    // In step: no proof; port 301 first, read back, the list and (the list
+    // read whole within the poll) every port read on its own again, the
     // seal, which reads back the next table port.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
-    const std::size_t listReads = mvb_poll_read_count - mvb_often_read_count;
-    ASSERT_EQ(1 + 2 * (1 + listReads + 3) + 7, second.all.size());
+    ASSERT_EQ(total - 5, second.all.size());
     EXPECT_TRUE(second.everyReadTailed);
     EXPECT_EQ(write, second.all[0]);
     EXPECT_EQ(1, second.readBacks);
-    std::vector<unsigned short> reads = WholeListOrder();
-    reads.resize(listReads);
-    reads.insert(reads.end(), {300, 1715, 1215});
-    EXPECT_EQ(reads, second.reads);
+    EXPECT_EQ(WholeListOrder(), second.reads);
     EXPECT_EQ(1, second.checks);
     EXPECT_EQ(std::vector<unsigned short>({mvb_config_ports[0].port, mvb_config_ports[1].port}),
               std::vector<unsigned short>({first.tableChecks.at(0), second.tableChecks.at(0)}));
@@ -726,7 +722,7 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
     const struct { long long costMs; int mostPolls, mostWithoutPut; } cases[] = {
-        {0, 2, 0}, {1, 6, 1}, {5, 35, 1}, {20, 200, 100}};
+        {0, 2, 0}, {1, 7, 1}, {5, 35, 1}, {20, 200, 100}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
@@ -966,14 +962,10 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     const PollFrames after(SealSentTwice::afterSeal);
     ASSERT_FALSE(after.all.empty());
     EXPECT_EQ(Bytes({'S'}), after.all[0]) << "a proof first";
-    std::vector<unsigned short> reads = WholeListOrder();
-    reads.resize(mvb_poll_read_count - mvb_often_read_count);
-    reads.insert(reads.end(), {300, 1715, 1215});  // the ports read on their own due in the poll
-    EXPECT_EQ(reads, after.reads) << "the list again from its first port";
-    EXPECT_TRUE(AllButTheDiametersHold(&PatternB, true));
+    EXPECT_EQ(WholeListOrder(), after.reads) << "the list again from its first port";
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB));
     Poll();
-    Poll();
-    EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree, the main screen's ports in turn";
+    EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree";
 }
 
 // The words port 301 carries in these runs: inching requested at 0.6 km/h,

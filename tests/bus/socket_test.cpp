@@ -158,8 +158,8 @@ TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
     // Then whole polls: in the first the proof (the device configuration
     // read, two fresh port addresses configured and read back); in each the
     // write of 301 and its read-back, the list's 98 reads in poll order,
-    // then the ports read on their own that are due (the inching permission
-    // in every poll, the other seven every third), each read with the device
+    // then the ports read on their own (every one of them, the list read
+    // whole in the poll), each read with the device
     // configuration read behind it, and their seal (port 301's
     // configuration, the next table port's and the device configuration
     // read back, two fresh addresses more).
@@ -177,9 +177,8 @@ TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
         for (int i = 0; i < mvb_poll_read_count; ++i)
             if (mvb_often_read_of(i) < 0)
                 reads.push_back(mvb_poll_ports[i].port);
-        for (const MvbOftenRead& often : mvb_often_reads)
-            if (polls % static_cast<std::size_t>(often.everyPolls) == 0)
-                reads.push_back(mvb_poll_ports[often.read].port);
+        for (const MvbOftenRead& often : mvb_often_reads)  // the list read whole: every one due
+            reads.push_back(mvb_poll_ports[often.read].port);
         ASSERT_LE(at + (polls == 0 ? 5 : 0) + 3 + 2 * reads.size() + 7, frames.size()) << "poll " << polls;
         if (polls == 0) {
             ASSERT_EQ("53", frames[at++]) << "the proof";
