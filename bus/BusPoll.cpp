@@ -75,12 +75,14 @@ struct Awaited {
     long long sentAt = 0;
     long long begunAt = 0;   // PortData, Seal: when its commands began to go out
     unsigned long tick = 0;  // the poll that sent it
+    unsigned long seq = 0;   // PortData of one of port 301's ports: which of its reads
 };
 
 // A port's data read since the last seal, not yet in its buffer.
 struct Staged {
     int read;
     unsigned long tick;  // the poll that read it
+    unsigned long seq;   // one of port 301's ports: which of its reads
     bool data;           // the port had data of the bus (a sink bit in the status)
     unsigned short words[mue_pd_full_port_size_max / 2];
 };
@@ -107,10 +109,12 @@ struct Poll {
     unsigned long oftenDueTick[mvb_often_read_count] = {};
     bool oftenConfirm[mvb_often_read_count] = {};
     int readsSincePut = 0, oftenReadsSincePut = 0;
-    // Port 301's ports: the words of the last proven read of each, whatever
-    // of them its buffer took.
+    // Port 301's ports: the reads of each sent so far; the words of the last
+    // proven read of each, whatever of them its buffer took, and which read
+    // it was.
+    unsigned long inputReads[mvb_port301_input_count] = {};
     unsigned short lastRead[mvb_port301_input_count][mue_pd_full_port_size_max / 2] = {};
-    bool haveLastRead[mvb_port301_input_count] = {};
+    unsigned long lastReadSeq[mvb_port301_input_count] = {};
     unsigned short put[mue_pd_full_port_size_max / 2] = {};  // the words of that put
     int readBackMisses = 0;                    // read-backs of port 301 unlike the put, one after the other
     long long tickStart = 0;
@@ -200,6 +204,15 @@ int ListRead(int read)
             return at;
     }
     return 0;
+}
+
+// Which of port 301's ports an index of mvb_poll_ports is; -1: none.
+int InputOf(int read)
+{
+    for (int i = 0; i < mvb_port301_input_count; ++i)
+        if (mvb_poll_ports[mvb_port301_inputs[i]].buffer == mvb_poll_ports[read].buffer)
+            return i;
+    return -1;
 }
 
 // --- lines and state changes ---
@@ -450,6 +463,9 @@ bool SendRead(int read)
     }
     Await(Awaited::PortData, kReadBytes, read);
     poll.awaited.begunAt = begun;
+    const int input = InputOf(read);
+    if (input >= 0)
+        poll.awaited.seq = ++poll.inputReads[input];
     return true;
 }
 
@@ -605,11 +621,18 @@ int OftenDueCount()
     return due;
 }
 
-// The next of them due, in table order (the inching permission last).
-int NextOftenDue()
+// The next of them due, in table order (the inching permission last): one
+// read in every poll always; another only while the poll has room for it,
+// for those read in every poll still due and for the seal (else it waits
+// for the next poll). -1: none.
+int NextOftenDue(long left16)
 {
+    int everyPoll = 0;
     for (int i = 0; i < mvb_often_read_count; ++i)
-        if (OftenDue(i))
+        everyPoll += OftenDue(i) && mvb_often_reads[i].everyPolls == 1 ? 1 : 0;
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        if (OftenDue(i) &&
+            (mvb_often_reads[i].everyPolls == 1 || left16 >= (everyPoll + 1) * PollCost16() + SealCost16()))
             return mvb_often_reads[i].read;
     return -1;
 }
@@ -653,9 +676,10 @@ int NextRead()
     const int due = OftenDueCount();
     if (list && (poll.readsSincePut == 0 || left16 >= (due + 1) * PollCost16() + SealCost16()))
         return mvb_poll_next_read;
-    if (due > 0) {
+    const int often = due > 0 ? NextOftenDue(left16) : -1;
+    if (often >= 0) {
         poll.ownReadsBegun = poll.tick;
-        return NextOftenDue();
+        return often;
     }
     if (list && left16 >= PollCost16() + SealCost16())
         return mvb_poll_next_read;
@@ -782,24 +806,18 @@ Reply Received()
     return reply;
 }
 
-// Which of port 301's ports an index of mvb_poll_ports is; -1: none.
-int InputOf(int read)
-{
-    for (int i = 0; i < mvb_port301_input_count; ++i)
-        if (mvb_poll_ports[mvb_port301_inputs[i]].buffer == mvb_poll_ports[read].buffer)
-            return i;
-    return -1;
-}
 
 // A proven read of one of port 301's ports reaches its buffer whole when
 // it lets port 301 send nothing the buffer does not (no permission bit set
 // that is clear in the buffer, the value words the buffer's: a withdrawal
-// at once), or when the proven read of the port before it brought the same
-// deciding bits; otherwise the buffer keeps its words. True when it kept
-// them: the port is read again in the next poll.
-bool TakeDeciding(int input, const MvbPort& entry, const unsigned short* words)
+// at once), or when the read of the port right before it (none thrown away
+// between them) was proven too and brought the same deciding bits;
+// otherwise the buffer keeps its words. True when it kept them: the port is
+// read again in the next poll.
+bool TakeDeciding(int input, const MvbPort& entry, const Staged& staged)
 {
-    bool allowsNoMore = true, agrees = poll.haveLastRead[input];
+    const unsigned short* words = staged.words;
+    bool allowsNoMore = true, agrees = poll.lastReadSeq[input] != 0 && poll.lastReadSeq[input] + 1 == staged.seq;
     const unsigned short* last = poll.lastRead[input];
     for (const MvbDecidingField& field : mvb_deciding_fields) {
         if (field.port != entry.port)
@@ -813,7 +831,7 @@ bool TakeDeciding(int input, const MvbPort& entry, const unsigned short* words)
         }
     }
     std::memcpy(poll.lastRead[input], words, entry.size);
-    poll.haveLastRead[input] = true;
+    poll.lastReadSeq[input] = staged.seq;
     if (!allowsNoMore && !agrees)
         return true;
     std::memcpy(entry.buffer, words, entry.size);
@@ -830,7 +848,7 @@ void Commit()
         // A read without data of the bus leaves the buffer its words.
         bool unsure = false;
         if (staged.data && input >= 0)
-            unsure = TakeDeciding(input, entry, staged.words);
+            unsure = TakeDeciding(input, entry, staged);
         else if (staged.data)
             std::memcpy(entry.buffer, staged.words, entry.size);
         const int often = mvb_often_read_of(staged.read);
@@ -1027,6 +1045,7 @@ void HandlePortData(const Awaited& a, long long cameAt)
     Staged& staged = poll.staged[poll.stagedCount++];
     staged.read = a.read;
     staged.tick = a.tick;
+    staged.seq = a.seq;
     mvb_status = mue_pd_full_take_port_data(p_bus_ctrl, 0, static_cast<unsigned char>(entry.size), &pd_port_status,
                                             staged.words, &pd_port_freshness);
     mvb_error = mvb_status ? 1 : 0;
@@ -1095,6 +1114,10 @@ void Start()
     if (poll.nonce == 0)
         poll.nonce = 1;
     poll.started = true;
+    // The ports read every third poll take their turns in three groups, so
+    // that a poll reads two or three of them, not all seven every third.
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        poll.oftenDueTick[i] = static_cast<unsigned long>(i % mvb_often_reads[i].everyPolls);
     mvb_poll_next_read = ListRead(mvb_poll_next_read);
     poll.sealedCursor = mvb_poll_next_read;
     poll.wasOpen = cch_link_open(bus_id);

@@ -1647,6 +1647,55 @@ TEST_F(PollTest, TwoFaultsInsideOneReplyNeverActOnPortThreeHundredOne)
                 polls, wrongPolls);
 }
 
+// Two pairs inside one reply of 1215 with a read of it between them that
+// a seal out of step threw away (a byte nobody asked for ahead of the
+// seal's reply): the two shifted reads are proven one after the other but
+// are not two reads one after the other, so they do not agree; the
+// inching permission is never taken.
+struct PairAfterAFailedSeal {
+    static int stage;  // 1: the first pair struck, the seal fault armed; 2: the second pair armed
+    static void Out(unsigned char value, unsigned short port)
+    {
+        mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+        if (stage == 1 && !device.faults.OnceArmed()) {
+            EXPECT_TRUE(mvbsim::ApplyFault("pair:6:C5@1215", device.faults));
+            stage = 2;
+        }
+        SerialLine::Out(value, port);
+    }
+};
+int PairAfterAFailedSeal::stage = 0;
+
+TEST_F(PollTest, TwoPairsWithAReadThrownAwayBetweenThemDoNotAgree)
+{
+    for (unsigned short p : {1215, 1715})
+        Device().SetSinkWord(p, 0, 0x0011);
+    SerialLine::Install(87);
+    ModelClock::Use(&PairAfterAFailedSeal::Out);
+    PairAfterAFailedSeal::stage = 0;
+    PacedPolls(20, [] { return AllHold(&Pattern); });
+    for (int event = 0; event < 10; ++event) {
+        ASSERT_TRUE(mvbsim::ApplyFault("pair:5:C5@1215", Device().faults));
+        PacedPolls(10, [] { return !Device().faults.OnceArmed(); });
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+        PairAfterAFailedSeal::stage = 1;
+        std::string lines;
+        for (int n = 0; n < 20 && (PairAfterAFailedSeal::stage < 2 || Device().faults.OnceArmed()); ++n) {
+            lines += PacedPolls(1);
+            ASSERT_FALSE(HBB1_1215[0] & 0x4000) << "event " << event << ": the inching permission taken";
+        }
+        ASSERT_EQ(2, PairAfterAFailedSeal::stage);
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        EXPECT_NE(std::string::npos, lines.find(kOutOfStep)) << "the seal between them failed";
+        for (int n = 0; n < 3; ++n) {
+            PacedPolls(1);
+            ASSERT_FALSE(HBB1_1215[0] & 0x4000) << "event " << event << ": the inching permission taken";
+        }
+        PairAfterAFailedSeal::stage = 0;
+    }
+}
+
 // A read whose status byte has no sink bit brings no data of the bus (or a
 // byte nobody asked for stands in its place, two faults inside the reply):
 // its buffer keeps its words, and the list goes on. 20 such pairs at 1020,
