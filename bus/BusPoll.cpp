@@ -76,6 +76,7 @@ struct Awaited {
     long long begunAt = 0;   // PortData, Seal: when its commands began to go out
     unsigned long tick = 0;  // the poll that sent it
     unsigned long seq = 0;   // PortData of one of port 301's ports: which of its reads
+    bool extra = false;      // PortData: a port read on its own before its turn
 };
 
 // A port's data read since the last seal, not yet in its buffer.
@@ -83,6 +84,7 @@ struct Staged {
     int read;
     unsigned long tick;  // the poll that read it
     unsigned long seq;   // one of port 301's ports: which of its reads
+    bool extra;          // a port read on its own before its turn: its turn stays
     bool data;           // the port had data of the bus (a sink bit in the status)
     unsigned short words[mue_pd_full_port_size_max / 2];
 };
@@ -446,6 +448,8 @@ bool SendMend()
     return true;
 }
 
+bool OftenDue(int i);
+
 // A read, and the device configuration right behind it.
 bool SendRead(int read)
 {
@@ -457,12 +461,14 @@ bool SendRead(int read)
     poll.readSincePut = true;
     ++poll.readsSincePut;
     const int often = mvb_often_read_of(read);
+    const bool extra = often >= 0 && !OftenDue(often);
     if (often >= 0) {
         poll.oftenRead[often] = true;
         ++poll.oftenReadsSincePut;
     }
     Await(Awaited::PortData, kReadBytes, read);
     poll.awaited.begunAt = begun;
+    poll.awaited.extra = extra;
     const int input = InputOf(read);
     if (input >= 0)
         poll.awaited.seq = ++poll.inputReads[input];
@@ -606,11 +612,17 @@ long SealCost16()
 
 // A port read on its own is due in this poll: not read yet since the put,
 // and its last read taken as long ago as its turn, or its deciding bits
-// read otherwise than the time before, or the list read whole in this poll
-// (a link that fast reads every port in every poll).
+// read otherwise than the time before.
 bool OftenDue(int i)
 {
-    return !poll.oftenRead[i] && (poll.oftenConfirm[i] || poll.tick >= poll.oftenDueTick[i] || poll.roundDone);
+    return !poll.oftenRead[i] && (poll.oftenConfirm[i] || poll.tick >= poll.oftenDueTick[i]);
+}
+
+// Not due, but the list was read whole in this poll: a link that fast reads
+// every port in every poll, room left.
+bool OftenExtra(int i)
+{
+    return !poll.oftenRead[i] && poll.roundDone && !OftenDue(i);
 }
 
 int OftenDueCount()
@@ -621,18 +633,30 @@ int OftenDueCount()
     return due;
 }
 
-// The next of them due, in table order (the inching permission last): one
-// read in every poll always; another only while the poll has room for it,
-// for those read in every poll still due and for the seal (else it waits
-// for the next poll). -1: none.
+// The next of them to read in this poll, in table order, those read in
+// every poll last (the inching permission): those due in every poll
+// always; another due only while the poll has room for it, for those read
+// in every poll still due and for the seal, give or take the clock's
+// millisecond (else it waits for the next poll); one not due (the list
+// read whole in this poll) only with room for the due ones too. -1: none.
 int NextOftenDue(long left16)
 {
-    int everyPoll = 0;
+    int everyPoll = 0, dueRest = 0;
+    for (int i = 0; i < mvb_often_read_count; ++i) {
+        const bool each = mvb_often_reads[i].everyPolls == 1;
+        everyPoll += OftenDue(i) && each ? 1 : 0;
+        dueRest += OftenDue(i) && !each ? 1 : 0;
+    }
+    const long block16 = (everyPoll + 1) * PollCost16() + SealCost16();
+    for (int i = 0; i < mvb_often_read_count; ++i) {
+        if (mvb_often_reads[i].everyPolls == 1)
+            continue;
+        if ((OftenDue(i) && left16 + 16 >= block16) ||
+            (OftenExtra(i) && left16 >= block16 + dueRest * PollCost16()))
+            return mvb_often_reads[i].read;
+    }
     for (int i = 0; i < mvb_often_read_count; ++i)
-        everyPoll += OftenDue(i) && mvb_often_reads[i].everyPolls == 1 ? 1 : 0;
-    for (int i = 0; i < mvb_often_read_count; ++i)
-        if (OftenDue(i) &&
-            (mvb_often_reads[i].everyPolls == 1 || left16 >= (everyPoll + 1) * PollCost16() + SealCost16()))
+        if (mvb_often_reads[i].everyPolls == 1 && OftenDue(i))
             return mvb_often_reads[i].read;
     return -1;
 }
@@ -676,7 +700,7 @@ int NextRead()
     const int due = OftenDueCount();
     if (list && (poll.readsSincePut == 0 || left16 >= (due + 1) * PollCost16() + SealCost16()))
         return mvb_poll_next_read;
-    const int often = due > 0 ? NextOftenDue(left16) : -1;
+    const int often = NextOftenDue(left16);
     if (often >= 0) {
         poll.ownReadsBegun = poll.tick;
         return often;
@@ -852,11 +876,12 @@ void Commit()
         else if (staged.data)
             std::memcpy(entry.buffer, staged.words, entry.size);
         const int often = mvb_often_read_of(staged.read);
-        if (often >= 0) {
+        if (often >= 0 && !staged.extra) {
             const unsigned long due = staged.tick + static_cast<unsigned long>(mvb_often_reads[often].everyPolls);
             poll.oftenDueTick[often] = std::max(poll.oftenDueTick[often], due);
-            poll.oftenConfirm[often] = unsure;
         }
+        if (often >= 0)
+            poll.oftenConfirm[often] = unsure;
     }
     poll.stagedCount = 0;
     poll.sealedCursor = mvb_poll_next_read;
@@ -1046,6 +1071,7 @@ void HandlePortData(const Awaited& a, long long cameAt)
     staged.read = a.read;
     staged.tick = a.tick;
     staged.seq = a.seq;
+    staged.extra = a.extra;
     mvb_status = mue_pd_full_take_port_data(p_bus_ctrl, 0, static_cast<unsigned char>(entry.size), &pd_port_status,
                                             staged.words, &pd_port_freshness);
     mvb_error = mvb_status ? 1 : 0;
