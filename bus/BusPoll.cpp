@@ -448,7 +448,7 @@ bool SendMend()
     return true;
 }
 
-bool OftenDue(int i);
+bool OftenExtra(int i);
 
 // A read, and the device configuration right behind it.
 bool SendRead(int read)
@@ -461,7 +461,7 @@ bool SendRead(int read)
     poll.readSincePut = true;
     ++poll.readsSincePut;
     const int often = mvb_often_read_of(read);
-    const bool extra = often >= 0 && !OftenDue(often);
+    const bool extra = often >= 0 && OftenExtra(often);
     if (often >= 0) {
         poll.oftenRead[often] = true;
         ++poll.oftenReadsSincePut;
