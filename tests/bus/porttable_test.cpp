@@ -1434,21 +1434,25 @@ TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
 // On the line of 87 us a byte, where the list takes a dozen polls or more,
 // the ports read on their own are read as often as their turn comes, after
 // the list's reads, and sealed within the poll: the inching permission
-// (1715, 1215) in every poll, the last two reads, port 301's other ports
-// and the main screen's at least every third poll. A word one of them
-// publishes is in its buffer when the poll that read it ends. The list
-// still goes round, every port within 15 polls (1.5 s).
+// (1715, 1215) in every poll, the last two reads; port 301's other ports
+// and the main screen's (the speed, effort, battery and brake pipe of either
+// cab) at least every third poll, two or three of them a poll. A word one
+// of them publishes is in its buffer when the poll that read it ends. The
+// list still goes round, every port within 15 polls (1.5 s). 40 polls: the
+// list three times round.
 TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
 {
+    const std::map<unsigned short, int> mostPollsApart = {{1215, 1}, {1715, 1}, {300, 3},  {1010, 3}, {1510, 3},
+                                                          {1020, 3}, {1520, 3}, {1040, 3}, {1540, 3}};
     SerialLine::Install(87);
     ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
     ASSERT_TRUE(AllHold(&Pattern));
     TakeFrames();
     PublishAllB();
-    int polls = 0;
+    int listPolls = -1, mostOfTheSeven = 0;
     std::map<unsigned short, int> lastRead, longestGap;
     bool diametersHeld = false;
-    for (; polls < 40 && !AllHold(&PatternB); ++polls) {
+    for (int polls = 0; polls < 40; ++polls) {
         for (const MvbOftenRead& often : mvb_often_reads) {
             const MvbPort& entry = mvb_poll_ports[often.read];
             Device().SetSinkWord(entry.port, 1, static_cast<unsigned short>(0x8000 | polls));
@@ -1460,10 +1464,12 @@ TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
         EXPECT_EQ(std::vector<unsigned short>({1715, 1215}),
                   std::vector<unsigned short>(frames.reads.end() - 2, frames.reads.end()))
             << "poll " << polls << ": the inching permission last";
+        int ofTheSeven = 0;
         for (const MvbOftenRead& often : mvb_often_reads) {
             const MvbPort& entry = mvb_poll_ports[often.read];
             const long count = std::count(frames.reads.begin(), frames.reads.end(), entry.port);
             EXPECT_GE(1, count) << "poll " << polls << ": " << entry.port;
+            ofTheSeven += often.everyPolls > 1 ? static_cast<int>(count) : 0;
             // Port 300's first read brings new diameters, which it takes
             // only once the next read, in the next poll, agrees.
             const bool held = entry.port == 300 && count == 1 && !lastRead.count(300) && !diametersHeld;
@@ -1473,6 +1479,8 @@ TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
                 EXPECT_EQ(Pattern(300, 2), entry.buffer[2]) << "poll " << polls << ": port 300 kept its diameters";
             } else if (count == 1) {
                 EXPECT_EQ(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": " << entry.port;
+            }
+            if (count == 1) {
                 if (lastRead.count(entry.port))
                     longestGap[entry.port] = std::max(longestGap[entry.port], polls - lastRead[entry.port]);
                 lastRead[entry.port] = polls;
@@ -1480,18 +1488,21 @@ TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
             Device().SetSinkWord(entry.port, 1, PatternB(entry.port, 1));
             entry.buffer[1] = PatternB(entry.port, 1);
         }
+        mostOfTheSeven = std::max(mostOfTheSeven, ofTheSeven);
+        if (listPolls < 0 && AllHold(&PatternB))
+            listPolls = polls + 1;
     }
-    EXPECT_TRUE(AllHold(&PatternB)) << "the list goes round";
-    EXPECT_GE(polls, 10) << "a list of a dozen polls or more";
-    EXPECT_LE(polls, 15) << "every port within 1.5 s";
-    for (const MvbOftenRead& often : mvb_often_reads) {
-        const unsigned short port = mvb_poll_ports[often.read].port;
-        EXPECT_EQ(often.everyPolls, longestGap[port]) << port << ": read at least every " << often.everyPolls
-                                                      << " polls";
-    }
+    EXPECT_GE(listPolls, 10) << "a list of a dozen polls or more";
+    EXPECT_LE(listPolls, 15) << "every port within 1.5 s";
+    // Two or three in their turns; one more in the poll that reads port
+    // 300 again, or in one whose list was read whole.
+    EXPECT_LE(mostOfTheSeven, 4) << "the seven read every third poll take turns";
+    for (const auto& port : mostPollsApart)
+        EXPECT_EQ(port.second, longestGap[port.first]) << port.first << ": read at least every " << port.second
+                                                       << " polls";
     std::printf("the list in %d polls with the inching permission in each, port 300, 1010, 1510, 1020, 1520, 1040 "
-                "and 1540 every %d polls at most\n",
-                polls, longestGap[300]);
+                "and 1540 every %d polls at most, %d of them a poll\n",
+                listPolls, longestGap[1020], mostOfTheSeven);
 }
 
 // On the line of 87 us a byte a poll reads a part of the list; a byte
@@ -1785,17 +1796,21 @@ TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOne
 // 8). Port 301 is put again; the seals read back one table port each in
 // turn, and the one that reads 1070 back otherwise configures it again at
 // once, said in one line: within 15 s on the cab's line (120 ports, one a
-// poll). The same for a port configured otherwise in place (port-config).
+// poll). The same for a port configured otherwise in place (port-config),
+// and for one configured otherwise again right after it was configured
+// again (said once all the same).
 TEST_F(PollTest, APortReconfiguredByALostPutLetterIsConfiguredAgainWithinFifteenSeconds)
 {
     const struct {
         const char* name;
         const char* fault;
         unsigned short port, wrong;
+        int againAfterMend;
     } cases[] = {
-        {"a lost put letter", "lose:0", 1070, 0x042E},  // the next command: the poll's put of port 301
-        {"port 1 configured in place", "port-config:0x0001", 1, 0x0001},
-        {"port 270 made a source", "port-config:0x810E", 270, 0x810E},
+        {"a lost put letter", "lose:0", 1070, 0x042E, 0},  // the next command: the poll's put of port 301
+        {"port 1 configured in place", "port-config:0x0001", 1, 0x0001, 0},
+        {"port 270 made a source", "port-config:0x810E", 270, 0x810E, 0},
+        {"port 1 configured otherwise again", "port-config:0x0001", 1, 0x0001, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1822,8 +1837,16 @@ TEST_F(PollTest, APortReconfiguredByALostPutLetterIsConfiguredAgainWithinFifteen
         ASSERT_EQ(c.wrong, Device().PortConfig(c.port)) << "the device took the bytes for a configuration";
         const long long wrongFrom = ModelClock::Us();
         std::string lines;
-        for (int poll = 0; poll < 200 && Device().PortConfig(c.port) != right; ++poll)
+        int again = c.againAfterMend;
+        for (int poll = 0; poll < 200; ++poll) {
             lines += PacedPolls(1);
+            if (Device().PortConfig(c.port) != right)
+                continue;
+            if (again == 0)
+                break;
+            ASSERT_TRUE(mvbsim::ApplyFault(c.fault, Device().faults));  // before the next seal reads it back
+            --again;
+        }
         EXPECT_EQ(right, Device().PortConfig(c.port));
         const double seconds = static_cast<double>(ModelClock::Us() - wrongFrom) / 1e6;
         EXPECT_LE(seconds, 15.0);
