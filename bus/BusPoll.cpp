@@ -32,16 +32,16 @@ const unsigned kReadBytes = mue_pd_full_size_rx_get_port_data + kTailBytes;
 const unsigned kEchoBytes = 4;
 // A proof's reply: the device configuration, then the echo.
 const unsigned kProofBytes = kTailBytes + kEchoBytes;
-// A seal's reply: port 301's configuration word, the device configuration,
-// the echo.
-const unsigned kSealBytes = mue_pd_full_size_rx_get_port_config + kTailBytes + kEchoBytes;
+// A seal's reply: port 301's configuration word, one more table port's,
+// the device configuration, the echo.
+const unsigned kSealBytes = 2 * mue_pd_full_size_rx_get_port_config + kTailBytes + kEchoBytes;
 // Seals proven in step one after the other whose port 301 configuration is
 // gone, before the device is configured again.
 const int kMismatchesBeforeConfiguring = 2;
 // The look for bytes nobody asked for after a proof's or a seal's reply.
 const long kQuietLookUs = 2 * mvb_line_byte_us;
-// Reads a seal covers at most: the list and the ports of port 301 again.
-const int kMostStaged = mvb_poll_read_count + mvb_port301_input_count;
+// Reads a seal covers at most: the list and the ports read on their own.
+const int kMostStaged = mvb_poll_read_count + mvb_often_read_count;
 
 const char kLinkOpened[] = "MVB link open: device configured";
 const char kLinkOpenedAgain[] = "MVB link open again: device configured again";
@@ -68,17 +68,24 @@ unsigned short Word(const unsigned char* bytes)
 // while it is owed.
 struct Awaited {
     enum Kind { None, PortData, ReadBack, Seal, DeviceCheck, Proof, PortConfig, OwnConfig } kind = None;
-    int read = 0;              // PortData: the index into mvb_poll_ports
+    int read = 0;              // PortData: the index into mvb_poll_ports; Seal: into mvb_config_ports
     unsigned short expect = 0;  // PortConfig: the configuration word sent
     unsigned char bytes[kReadBytes] = {};
     unsigned length = 0, got = 0;
     long long sentAt = 0;
+    long long begunAt = 0;   // PortData, Seal: when its commands began to go out
     unsigned long tick = 0;  // the poll that sent it
+    unsigned long seq = 0;   // PortData of one of port 301's ports: which of its reads
+    bool extra = false;      // PortData: a port read on its own before its turn
 };
 
 // A port's data read since the last seal, not yet in its buffer.
 struct Staged {
     int read;
+    unsigned long tick;  // the poll that read it
+    unsigned long seq;   // one of port 301's ports: which of its reads
+    bool extra;          // a port read on its own before its turn: its turn stays
+    bool data;           // the port had data of the bus (a sink bit in the status)
     unsigned short words[mue_pd_full_port_size_max / 2];
 };
 
@@ -96,13 +103,28 @@ struct Poll {
     bool roundDone = false;                    // the list was read whole in this poll
     bool putDone = false;                      // port 301 put (and read back) since the poll or proof began
     bool readSincePut = false;                 // a read or seal went out since that put
-    bool inputRead[mvb_port301_input_count] = {};  // each port of port 301 read since that put
-    unsigned long inputReadTick[mvb_port301_input_count] = {};  // the poll that last read it
-    int readsSincePut = 0, inputReadsSincePut = 0;
+    // The ports read on their own: each read since that put; the poll in
+    // which each is due again (its turn after the read a seal last took);
+    // one to be read in the next poll (a deciding bit read otherwise than the
+    // time before).
+    bool oftenRead[mvb_often_read_count] = {};
+    unsigned long oftenDueTick[mvb_often_read_count] = {};
+    bool oftenConfirm[mvb_often_read_count] = {};
+    int readsSincePut = 0, oftenReadsSincePut = 0;
+    // Port 301's ports: the reads of each sent so far; the words of the last
+    // proven read of each, whatever of them its buffer took, and which read
+    // it was.
+    unsigned long inputReads[mvb_port301_input_count] = {};
+    unsigned short lastRead[mvb_port301_input_count][mue_pd_full_port_size_max / 2] = {};
+    unsigned long lastReadSeq[mvb_port301_input_count] = {};
     unsigned short put[mue_pd_full_port_size_max / 2] = {};  // the words of that put
     int readBackMisses = 0;                    // read-backs of port 301 unlike the put, one after the other
     long long tickStart = 0;
-    long readCostMs16 = 0;                     // what a read takes, in sixteenths of a millisecond
+    unsigned long ownReadsBegun = 0;           // the poll whose own reads began last (fast links)
+    long readCostMs16 = 0;                     // what a read's reply takes, in sixteenths of a millisecond
+    long pollCostMs16 = 0;                     // what a read takes the poll, its command's sending too
+    long worstCostMs16 = 0, lastWorstCostMs16 = 0;  // the longest of those of this poll and of the one before
+    long sealCostMs16 = 0;                     // what a seal takes the poll
     unsigned dropped = 0;                      // bytes dropped in this poll
     bool tookBytes = false;                    // the device took a command, or sent a byte, in this poll
     long long retryAt = 0;                     // Closed, Resting: the next try
@@ -120,6 +142,13 @@ struct Poll {
     unsigned short suspectConfig = 0;          // this one
     int configUnread = 0;                      // proofs one after the other whose reply lacked it
     int mismatches = 0;
+    // The table port the seals read back: the next; one read back otherwise
+    // and configured again (read back once more by the next seal, then the
+    // turn goes on); each said once until it reads back as sent.
+    int tableCursor = 0;
+    int mendPort = -1;                         // configured again once no reply is owed
+    bool mendChecked = false;
+    bool tableSaid[mvb_config_port_count] = {};
     unsigned nonce = 0;
     bool wasOpen = false;                      // a link was open before
     // The configuration job.
@@ -151,16 +180,41 @@ bool CommandLetter(unsigned byte)
 }
 
 // A port address for a proof or a seal: not one of the display's, not 0,
-// not one of the last one's, and neither of its bytes a command letter (a
-// byte lost ahead of it would make the device take it for a command).
+// not one of the last one's, neither of its bytes a command letter (a byte
+// lost ahead of it would make the device take it for a command), and its
+// low byte below 0x80: the configure's high byte lost, the device takes the
+// low byte and the next letter ('I') as a configuration word, whose source
+// bit is then clear (a 0x?49 address, none of the display's, made a sink).
 unsigned short ProofPort(unsigned short other)
 {
     for (;;) {
         const unsigned address = NextNonce() % mue_pd_full_port_number_max;
         if (address != 0 && address != other && address != poll.proofPorts[0] && address != poll.proofPorts[1] &&
-            !CommandLetter(address >> 8) && !CommandLetter(address & 0xFF) && !mvb_is_table_port(address))
+            (address & 0xFF) < 0x80 && !CommandLetter(address >> 8) && !CommandLetter(address & 0xFF) &&
+            !mvb_is_table_port(address))
             return static_cast<unsigned short>(address);
     }
+}
+
+// The list's read at `read` or the next after it (from the start again
+// past its end), the ports read on their own left out.
+int ListRead(int read)
+{
+    for (int i = 0; i < mvb_poll_read_count; ++i) {
+        const int at = (read + i) % mvb_poll_read_count;
+        if (mvb_often_read_of(at) < 0)
+            return at;
+    }
+    return 0;
+}
+
+// Which of port 301's ports an index of mvb_poll_ports is; -1: none.
+int InputOf(int read)
+{
+    for (int i = 0; i < mvb_port301_input_count; ++i)
+        if (mvb_poll_ports[mvb_port301_inputs[i]].buffer == mvb_poll_ports[read].buffer)
+            return i;
+    return -1;
 }
 
 // --- lines and state changes ---
@@ -235,6 +289,8 @@ void EnterConfiguring(const char* line)
     poll.cursor = 0;
     poll.mismatches = 0;
     poll.readBackMisses = 0;
+    poll.mendPort = -1;  // the whole configuration goes out
+    poll.mendChecked = false;
 }
 
 void Rest()
@@ -353,47 +409,69 @@ bool SendProof()
     return true;
 }
 
+// The table port whose configuration the next seal reads back (port 301's
+// is read by every seal).
+int SealTablePort()
+{
+    if (mvb_config_ports[poll.tableCursor].port == mvb_source_port)
+        poll.tableCursor = (poll.tableCursor + 1) % mvb_config_port_count;
+    return poll.tableCursor;
+}
+
 // The seal of the data read since the last one: port 301's configuration
-// and the device configuration read back, then the echo. They reach their
-// buffers only when its reply is exactly where it belongs and no byte
-// follows it.
+// and one more table port's in turn, and the device configuration read
+// back, then the echo. They reach their buffers only when its reply is
+// exactly where it belongs and no byte follows it.
 bool SendSeal()
 {
+    const long long begun = Now();
+    const int table = SealTablePort();
     int st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_source_port);
+    if (!st) st = mue_pd_full_send_get_port_config(p_bus_ctrl, mvb_config_ports[table].port);
     if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
     if (!st) st = SendEcho();
     if (!Sent(st))
         return false;
     poll.readSincePut = true;
-    Await(Awaited::Seal, kSealBytes);
+    Await(Awaited::Seal, kSealBytes, table);
+    poll.awaited.begunAt = begun;
     return true;
 }
 
-// Which of the ports of port 301 an index of mvb_poll_ports is; -1: none.
-int InputOf(int read)
+// A table port the seal read back otherwise than configured: configured
+// again as at start (its data zeros), once no reply is owed.
+bool SendMend()
 {
-    for (int i = 0; i < mvb_port301_input_count; ++i)
-        if (mvb_poll_ports[mvb_port301_inputs[i]].buffer == mvb_poll_ports[read].buffer)
-            return i;
-    return -1;
+    if (!Sent(mvb_init_table_port(mvb_config_ports[poll.mendPort])))
+        return false;
+    poll.mendPort = -1;
+    return true;
 }
 
+bool OftenExtra(int i);
+
 // A read, and the device configuration right behind it.
-bool SendRead(int read, bool forTheInputs)
+bool SendRead(int read)
 {
+    const long long begun = Now();
     int st = mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_poll_ports[read].port);
     if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
     if (!Sent(st))
         return false;
     poll.readSincePut = true;
     ++poll.readsSincePut;
-    poll.inputReadsSincePut += forTheInputs ? 1 : 0;
-    const int input = InputOf(read);
-    if (input >= 0) {
-        poll.inputRead[input] = true;
-        poll.inputReadTick[input] = poll.tick;
+    const int often = mvb_often_read_of(read);
+    const bool extra = often >= 0 && OftenExtra(often);
+    if (often >= 0) {
+        poll.oftenRead[often] = true;
+        ++poll.oftenReadsSincePut;
     }
     Await(Awaited::PortData, kReadBytes, read);
+    poll.awaited.begunAt = begun;
+    poll.awaited.extra = extra;
+    const int input = InputOf(read);
+    if (input >= 0)
+        poll.awaited.seq = ++poll.inputReads[input];
     return true;
 }
 
@@ -407,8 +485,8 @@ bool PutSourcePort()
         return false;
     poll.putDone = true;
     poll.readSincePut = false;
-    poll.readsSincePut = poll.inputReadsSincePut = 0;
-    std::fill(std::begin(poll.inputRead), std::end(poll.inputRead), false);
+    poll.readsSincePut = poll.oftenReadsSincePut = 0;
+    std::fill(std::begin(poll.oftenRead), std::end(poll.oftenRead), false);
     int st = mue_pd_full_send_get_port_data(p_bus_ctrl, mvb_source_port);
     if (!st) st = mue_sv_send_get_device_config(p_bus_ctrl);
     if (!Sent(st))
@@ -489,56 +567,145 @@ bool Configure()
     return false;
 }
 
-// What one read takes, as the reads of this link have taken, in
+// What one read's reply takes, as the reads of this link have taken, in
 // sixteenths of a millisecond (at least one).
 long ReadCost16()
 {
     return std::max(1L, poll.readCostMs16);
 }
 
+// What one read takes the poll, its command's sending too.
+long PollCost16()
+{
+    return std::max(1L, poll.pollCostMs16);
+}
+
 // A link on which a poll's budget holds this many reads or more (the
-// cab's line: a dozen or more) reads every port of port 301 in every poll,
-// last, and leaves room for them and for the seal, whose reply then comes
-// within the poll: the decode tick after it sees them. A slower one (a
-// device that answers each command late) reads one of them a poll, in
-// turns, and the list as far as the budget goes.
+// cab's line: a dozen or more) reads each port read on its own as often as
+// it is due, last, and leaves room for them and for the seal, whose reply
+// then comes within the poll: the decode tick after it sees them. A slower
+// one (a device that answers each command late) reads one of them a poll,
+// the one most behind, and the list as far as the budget goes.
 const long kReadsForEveryInput = 8;
 
-// Of the ports of port 301 not read since the put, the one read longest ago.
-int OldestUnreadInput()
+// On such a link the replies to the poll's own reads and to the seal after
+// them are waited for this much past the budget (at most), so that one
+// read slower than those before it does not leave their data to the next
+// poll; the room for them is kept from what the reads of this poll and of
+// the last have taken.
+const long kOwnReadsPastBudgetMs = 4;
+
+// What the slowest read of this poll and of the last took (at least what
+// one takes as a rule), in sixteenths of a millisecond.
+long WorstCost16()
 {
-    int oldest = -1;
-    for (int i = 0; i < mvb_port301_input_count; ++i)
-        if (!poll.inputRead[i] && (oldest < 0 || poll.inputReadTick[i] < poll.inputReadTick[oldest]))
-            oldest = i;
-    return mvb_port301_inputs[oldest];
+    return std::max({PollCost16(), poll.worstCostMs16, poll.lastWorstCostMs16});
+}
+
+// The room a seal needs: the slowest read's, or more on a device slow to
+// take commands (seven commands where a read has two), or what seals took.
+long SealCost16()
+{
+    const long sending16 = std::max(0L, PollCost16() - ReadCost16());
+    return std::max({WorstCost16(), sending16 * 7 / 2 + ReadCost16(), poll.sealCostMs16});
+}
+
+// A port read on its own is due in this poll: not read yet since the put,
+// and its last read taken as long ago as its turn, or its deciding bits
+// read otherwise than the time before.
+bool OftenDue(int i)
+{
+    return !poll.oftenRead[i] && (poll.oftenConfirm[i] || poll.tick >= poll.oftenDueTick[i]);
+}
+
+// Not due, but the list was read whole in this poll: a link that fast reads
+// every port in every poll, room left.
+bool OftenExtra(int i)
+{
+    return !poll.oftenRead[i] && poll.roundDone && !OftenDue(i);
+}
+
+int OftenDueCount()
+{
+    int due = 0;
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        due += OftenDue(i) ? 1 : 0;
+    return due;
+}
+
+// The next of them to read in this poll, in table order, those read in
+// every poll last (the inching permission): those due in every poll
+// always; another due only while the poll has room for it, for those read
+// in every poll still due and for the seal, give or take the clock's
+// millisecond (else it waits for the next poll); one not due (the list
+// read whole in this poll) only with room for the due ones too. -1: none.
+int NextOftenDue(long left16)
+{
+    int everyPoll = 0, dueRest = 0;
+    for (int i = 0; i < mvb_often_read_count; ++i) {
+        const bool each = mvb_often_reads[i].everyPolls == 1;
+        everyPoll += OftenDue(i) && each ? 1 : 0;
+        dueRest += OftenDue(i) && !each ? 1 : 0;
+    }
+    const long block16 = (everyPoll + 1) * PollCost16() + SealCost16();
+    for (int i = 0; i < mvb_often_read_count; ++i) {
+        if (mvb_often_reads[i].everyPolls == 1)
+            continue;
+        if ((OftenDue(i) && left16 + 16 >= block16) ||
+            (OftenExtra(i) && left16 >= block16 + dueRest * PollCost16()))
+            return mvb_often_reads[i].read;
+    }
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        if (mvb_often_reads[i].everyPolls == 1 && OftenDue(i))
+            return mvb_often_reads[i].read;
+    return -1;
+}
+
+// Of the ports read on their own and not read since the put, the one most
+// behind its turn.
+int MostBehindOften()
+{
+    int most = -1;
+    unsigned long mostBehind = 0;
+    for (int i = 0; i < mvb_often_read_count; ++i) {
+        const unsigned long every = static_cast<unsigned long>(mvb_often_reads[i].everyPolls);
+        const unsigned long behind = (poll.tick + every - std::min(poll.oftenDueTick[i], poll.tick + every)) * 6 / every;
+        if (!poll.oftenRead[i] && (most < 0 || behind > mostBehind)) {
+            most = i;
+            mostBehind = behind;
+        }
+    }
+    return most < 0 ? -1 : mvb_often_reads[most].read;
 }
 
 // The next read of this poll; -1: none (the seal goes out).
-int NextRead(bool& forTheInputs)
+int NextRead()
 {
-    forTheInputs = false;
     if (cch_budget_spent() || poll.stagedCount >= kMostStaged)
         return -1;
-    const int unread = static_cast<int>(std::count(std::begin(poll.inputRead), std::end(poll.inputRead), false));
-    const bool fast = mvb_poll_budget_ms * 16 / ReadCost16() >= kReadsForEveryInput;
+    const bool fast = mvb_poll_budget_ms * 16 / PollCost16() >= kReadsForEveryInput;
     const long left16 = static_cast<long>(poll.tickStart + mvb_poll_budget_ms - Now()) * 16;
+    const bool list = !poll.roundDone && left16 > 0;
     if (!fast) {
         // Reads whose replies come within the budget: the seal goes out
         // at its end, its reply comes before the next poll.
-        forTheInputs = unread > 0 && poll.readsSincePut > 0 && poll.inputReadsSincePut == 0;
-        if (forTheInputs)
-            return OldestUnreadInput();
-        return !poll.roundDone && (poll.readsSincePut == 0 || left16 >= ReadCost16()) ? mvb_poll_next_read : -1;
+        const int often = poll.readsSincePut > 0 && poll.oftenReadsSincePut == 0 ? MostBehindOften() : -1;
+        if (often >= 0)
+            return often;
+        return list && (poll.readsSincePut == 0 || left16 >= ReadCost16()) ? mvb_poll_next_read : -1;
     }
-    // The list while there is room for a read, the ports still unread and
-    // the seal; then those ports; then the list as far as the room goes.
-    if (!poll.roundDone && (poll.readsSincePut == 0 || left16 >= (unread + 2) * ReadCost16()))
+    // The list while there is room for a read, the ports due and the seal;
+    // then those ports (on, once begun); then the list as far as the room
+    // goes.
+    const int due = OftenDueCount();
+    if (list && (poll.readsSincePut == 0 || left16 >= (due + 1) * PollCost16() + SealCost16()))
         return mvb_poll_next_read;
-    forTheInputs = unread > 0;
-    if (forTheInputs)
-        return OldestUnreadInput();
-    if (!poll.roundDone && left16 >= 2 * ReadCost16())
+    const int often = NextOftenDue(left16);
+    if (often >= 0) {
+        poll.ownReadsBegun = poll.tick;
+        return often;
+    }
+    if (list && left16 >= PollCost16() + SealCost16())
         return mvb_poll_next_read;
     return -1;
 }
@@ -561,15 +728,16 @@ bool SendNext()
         OutOfStep();
         return !cch_budget_spent() && SendProof();
     }
+    if (poll.mendPort >= 0)
+        return SendMend();
     // Data asked for in an earlier poll are sealed before more are read.
     if (poll.stagedCount > 0 && poll.stagedSince < poll.tick)
         return SendSeal();
     if (!poll.putDone)
         return PutSourcePort();
-    bool forTheInputs = false;
-    const int read = NextRead(forTheInputs);
+    const int read = NextRead();
     if (read >= 0)
-        return SendRead(read, forTheInputs);
+        return SendRead(read);
     // What this poll read is sealed (its reply may come with the next poll).
     return poll.stagedCount > 0 && SendSeal();
 }
@@ -600,13 +768,9 @@ bool ProofCame(long long untilMs)
 
 enum class Reply { Came, Owed, GivenUp };
 
-// The awaited reply: come whole; still owed (the poll ends); or given up
-// after mvb_reply_give_up_ms, so the poll goes on with the clean-up and a
-// proof (or, for the device check, with the configuration).
-Reply Received()
+// The awaited reply's bytes, as far as the budget goes (see Received).
+Reply Take(Awaited& a, long long giveUpAt)
 {
-    Awaited& a = poll.awaited;
-    const long long giveUpAt = a.sentAt + mvb_reply_give_up_ms;
     // A proof sent in an earlier poll is not waited for, only its bytes
     // taken; any other reply is waited for until it is given up, as far as
     // the budget goes.
@@ -642,14 +806,95 @@ Reply Received()
     return Reply::GivenUp;
 }
 
+// The reply is one to the poll's own reads on a fast link, or the seal's
+// after them, asked for in this poll: waited for a little past the budget.
+bool OwnReadsReply(const Awaited& a)
+{
+    const bool own = a.kind == Awaited::Seal || (a.kind == Awaited::PortData && mvb_often_read_of(a.read) >= 0);
+    return own && a.tick == poll.tick && poll.ownReadsBegun == poll.tick;
+}
+
+// The awaited reply: come whole; still owed (the poll ends); or given up
+// after mvb_reply_give_up_ms, so the poll goes on with the clean-up and a
+// proof (or, for the device check, with the configuration).
+Reply Received()
+{
+    Awaited& a = poll.awaited;
+    const long long giveUpAt = a.sentAt + mvb_reply_give_up_ms;
+    const bool pastBudget = OwnReadsReply(a);
+    if (pastBudget)
+        cch_budget_start(static_cast<long>(poll.tickStart + mvb_poll_budget_ms + kOwnReadsPastBudgetMs - Now()));
+    const Reply reply = Take(a, giveUpAt);
+    if (pastBudget)
+        cch_budget_start(static_cast<long>(poll.tickStart + mvb_poll_budget_ms - Now()));
+    return reply;
+}
+
+
+// A proven read of one of port 301's ports reaches its buffer whole when
+// it lets port 301 send nothing the buffer does not (no permission bit set
+// that is clear in the buffer, the value words the buffer's: a withdrawal
+// at once), or when the read of the port right before it (none thrown away
+// between them) was proven too and brought the same deciding bits;
+// otherwise the buffer keeps its words. True when it kept them: the port is
+// read again in the next poll.
+bool TakeDeciding(int input, const MvbPort& entry, const Staged& staged)
+{
+    const unsigned short* words = staged.words;
+    bool allowsNoMore = true, agrees = poll.lastReadSeq[input] != 0 && poll.lastReadSeq[input] + 1 == staged.seq;
+    const unsigned short* last = poll.lastRead[input];
+    for (const MvbDecidingField& field : mvb_deciding_fields) {
+        if (field.port != entry.port)
+            continue;
+        for (int w = field.firstWord; w <= field.lastWord; ++w) {
+            const unsigned short mask = field.mask ? field.mask : 0xFFFF;
+            const unsigned short more = field.mask ? static_cast<unsigned short>(words[w] & ~entry.buffer[w])
+                                                   : static_cast<unsigned short>(words[w] ^ entry.buffer[w]);
+            allowsNoMore = allowsNoMore && (more & mask) == 0;
+            agrees = agrees && ((words[w] ^ last[w]) & mask) == 0;
+        }
+    }
+    std::memcpy(poll.lastRead[input], words, entry.size);
+    poll.lastReadSeq[input] = staged.seq;
+    if (!allowsNoMore && !agrees)
+        return true;
+    std::memcpy(entry.buffer, words, entry.size);
+    return false;
+}
+
+// The data sealed reach their buffers.
 void Commit()
 {
     for (int i = 0; i < poll.stagedCount; ++i) {
-        const MvbPort& entry = mvb_poll_ports[poll.staged[i].read];
-        std::memcpy(entry.buffer, poll.staged[i].words, entry.size);
+        const Staged& staged = poll.staged[i];
+        const MvbPort& entry = mvb_poll_ports[staged.read];
+        const int input = InputOf(staged.read);
+        // A read without data of the bus leaves the buffer its words.
+        bool unsure = false;
+        if (staged.data && input >= 0)
+            unsure = TakeDeciding(input, entry, staged);
+        else if (staged.data)
+            std::memcpy(entry.buffer, staged.words, entry.size);
+        const int often = mvb_often_read_of(staged.read);
+        if (often >= 0 && !staged.extra) {
+            const unsigned long due = staged.tick + static_cast<unsigned long>(mvb_often_reads[often].everyPolls);
+            poll.oftenDueTick[often] = std::max(poll.oftenDueTick[often], due);
+        }
+        if (often >= 0)
+            poll.oftenConfirm[often] = unsure;
     }
     poll.stagedCount = 0;
     poll.sealedCursor = mvb_poll_next_read;
+}
+
+// The reads of a port staged since the last seal are not taken.
+void DropStaged(unsigned short port)
+{
+    int kept = 0;
+    for (int i = 0; i < poll.stagedCount; ++i)
+        if (mvb_poll_ports[poll.staged[i].read].port != port)
+            poll.staged[kept++] = poll.staged[i];
+    poll.stagedCount = kept;
 }
 
 // A reply's last two bytes are the display's device configuration.
@@ -674,17 +919,54 @@ void ReadEndedWrong()
     poll.outOfStepUnsaid = inStep;
 }
 
-void HandleSeal(const Awaited& a)
+// The table port a seal proven in step read back: as configured, the turn
+// goes on; otherwise (a lost byte made the device take other bytes for its
+// configuration) its data read since the last seal are not taken, it is
+// configured again once no reply is owed, said once until it reads back as
+// configured, and the next seal reads it back once more.
+void CheckTablePort(int table, unsigned short config)
 {
+    const MvbPort& entry = mvb_config_ports[table];
+    const unsigned short wanted = mvb_port_config_word(entry);
+    const bool asConfigured = config == wanted;
+    if (asConfigured)
+        poll.tableSaid[table] = false;
+    if (asConfigured || poll.mendChecked) {
+        poll.tableCursor = (table + 1) % mvb_config_port_count;
+        poll.mendChecked = false;
+        if (asConfigured)
+            return;
+    } else {
+        poll.mendChecked = true;
+    }
+    DropStaged(entry.port);
+    poll.mendPort = table;
+    if (poll.tableSaid[table])
+        return;
+    poll.tableSaid[table] = true;
+    char line[128];
+    std::snprintf(line, sizeof line, "MVB port %u configuration read back 0x%04X, not 0x%04X: configured again",
+                  entry.port, config, wanted);
+    Say(line);
+}
+
+void HandleSeal(const Awaited& a, long long cameAt)
+{
+    if (a.tick == poll.tick) {
+        const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.begunAt, mvb_poll_budget_ms)) * 16;
+        poll.sealCostMs16 = poll.sealCostMs16 ? (3 * poll.sealCostMs16 + ms16) / 4 : ms16;
+    }
     if (!SealInStep(a)) {
         OutOfStep();  // out of step, not a lost configuration
         return;
     }
     const unsigned short config = Word(a.bytes);
-    const unsigned short device = Word(a.bytes + mue_pd_full_size_rx_get_port_config);
+    const unsigned short tableConfig = Word(a.bytes + mue_pd_full_size_rx_get_port_config);
+    const unsigned short device = Word(a.bytes + 2 * mue_pd_full_size_rx_get_port_config);
     const bool portOwn = config == mvb_port_config_word({mvb_source_port, nullptr, sizeof DDU_301});
     const bool deviceOwn = mvb_device_config_is_own(device);
     if (portOwn && deviceOwn) {
+        CheckTablePort(a.read, tableConfig);
         Commit();
         if (poll.saidOutOfStep)
             Say("MVB reply stream in step again");
@@ -774,19 +1056,28 @@ void HandlePortData(const Awaited& a, long long cameAt)
     if (a.tick == poll.tick) {
         const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.sentAt, mvb_poll_budget_ms)) * 16;
         poll.readCostMs16 = poll.readCostMs16 ? (3 * poll.readCostMs16 + ms16) / 4 : ms16;
+        const long all16 = static_cast<long>(std::min<long long>(cameAt - a.begunAt, mvb_poll_budget_ms)) * 16;
+        poll.pollCostMs16 = poll.pollCostMs16 ? (3 * poll.pollCostMs16 + all16) / 4 : all16;
+        poll.worstCostMs16 = std::max(poll.worstCostMs16, all16);
+    }
+    if (a.read == mvb_poll_next_read) {  // the list's read, not one read on its own
+        mvb_poll_next_read = ListRead(a.read + 1);
+        poll.roundDone = poll.roundDone || mvb_poll_next_read <= a.read;
     }
     const MvbPort& entry = mvb_poll_ports[a.read];
     if (poll.stagedCount == 0)
         poll.stagedSince = a.tick;
     Staged& staged = poll.staged[poll.stagedCount++];
     staged.read = a.read;
+    staged.tick = a.tick;
+    staged.seq = a.seq;
+    staged.extra = a.extra;
     mvb_status = mue_pd_full_take_port_data(p_bus_ctrl, 0, static_cast<unsigned char>(entry.size), &pd_port_status,
                                             staged.words, &pd_port_freshness);
     mvb_error = mvb_status ? 1 : 0;
-    if (a.read == mvb_poll_next_read) {  // the list's read, not one of port 301's again
-        mvb_poll_next_read = (a.read + 1) % mvb_poll_read_count;
-        poll.roundDone = mvb_poll_next_read == 0;
-    }
+    // A status byte without a sink bit: no data of the bus in the port (or a
+    // byte nobody asked for in the status byte's place): nothing is taken.
+    staged.data = (pd_port_status & mue_pd_full_port_status_sink_mask) != 0;
 }
 
 // A configuration read back during the configuration job: as sent, the job
@@ -820,7 +1111,7 @@ void Handle()
         HandleReadBack(a);
         break;
     case Awaited::Seal:
-        HandleSeal(a);
+        HandleSeal(a, cameAt);
         break;
     case Awaited::Proof:
         HandleProof();
@@ -849,6 +1140,11 @@ void Start()
     if (poll.nonce == 0)
         poll.nonce = 1;
     poll.started = true;
+    // The ports read every third poll take their turns in three groups, so
+    // that a poll reads two or three of them, not all seven every third.
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        poll.oftenDueTick[i] = static_cast<unsigned long>(i % mvb_often_reads[i].everyPolls);
+    mvb_poll_next_read = ListRead(mvb_poll_next_read);
     poll.sealedCursor = mvb_poll_next_read;
     poll.wasOpen = cch_link_open(bus_id);
     if (!poll.wasOpen)
@@ -869,7 +1165,7 @@ MvbLink mvb_poll_link()
 void mvb_poll_reset()
 {
     poll = Poll();  // nothing of an earlier run: not started, no link yet
-    mvb_poll_next_read = 0;
+    mvb_poll_next_read = ListRead(0);
 }
 
 void read_mvb_vars()
@@ -881,6 +1177,8 @@ void read_mvb_vars()
     poll.dropped = 0;
     poll.tookBytes = false;
     poll.roundDone = false;
+    poll.lastWorstCostMs16 = poll.worstCostMs16;
+    poll.worstCostMs16 = 0;
     // Port 301 is put once a poll; a poll that follows one in which no read
     // went out after the put (a device slower than a poll) reads on instead.
     if (poll.readSincePut)

@@ -3,6 +3,8 @@
 // the data-updated signal, in that order.
 #include "ReadMVBData.h"
 
+#include <cstdio>
+
 #include "DecodeRulesScaling.h"
 #include "KeypadLine.h"
 #include "ScreenIds.h"
@@ -111,19 +113,36 @@ void ReadMVBData::CopyAcknowledgePulseToBus()
 
 // Port 300 echoes the wheel diameters. They replace the store's values only
 // when they differ from the last ones received, so a diameter the driver has
-// just committed is not overwritten before it is sent.
+// just committed is not overwritten before it is sent. Six diameters of
+// which one lies outside the wheel-diameter screen's range are not taken at
+// all (neither shown, saved nor sent; the valid flag stays as it was), said
+// once until port 300 brings six within it.
 void ReadMVBData::TakeBusWheelDiameters()
 {
-    WheelDiameterDataValid = Bit(DDU_300[0], 15);
-    if (!WheelDiameterDataValid) return;
+    if (!Bit(DDU_300[0], 15)) {
+        WheelDiameterDataValid = 0;
+        return;
+    }
+    unsigned short bus[settingsfiles::kBogies];
+    for (int i = 0; i < settingsfiles::kBogies; ++i) bus[i] = DDU_300[kFirstWheelDiameterWord + i];
+    if (!WheelDiametersWithinLimits(bus)) {
+        if (!BusWheelDiametersRefused) {
+            std::printf("MVB port 300 wheel diameters %u %u %u %u %u %u outside %u..%u mm, not taken\n", bus[0],
+                        bus[1], bus[2], bus[3], bus[4], bus[5], kLowestWheelDiameter, kHighestWheelDiameter);
+            std::fflush(stdout);
+        }
+        BusWheelDiametersRefused = true;
+        return;
+    }
+    BusWheelDiametersRefused = false;
+    WheelDiameterDataValid = 1;
 
     bool received = false;
     bool differsFromStore = false;
     for (int i = 0; i < settingsfiles::kBogies; ++i) {
-        const unsigned short value = DDU_300[kFirstWheelDiameterWord + i];
-        received = received || value != ReceivedWheelDiameters[i];
-        differsFromStore = differsFromStore || value != WheelDiameters[i];
-        ReceivedWheelDiameters[i] = value;
+        received = received || bus[i] != ReceivedWheelDiameters[i];
+        differsFromStore = differsFromStore || bus[i] != WheelDiameters[i];
+        ReceivedWheelDiameters[i] = bus[i];
     }
     if (!received || !differsFromStore) return;
     for (int i = 0; i < settingsfiles::kBogies; ++i) WheelDiameters[i] = ReceivedWheelDiameters[i];

@@ -251,6 +251,29 @@ const MvbPort mvb_poll_ports[mvb_poll_read_count] = {
 // 300, 1010, 1510, 1715, 1215 in poll order.
 const int mvb_port301_inputs[mvb_port301_input_count] = {0, 2, 33, 105, 106};
 
+const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count] = {
+    {300, 0, 0, 0x8000},  // the wheel diameters valid
+    {300, 2, 7, 0},       // the six wheel diameters
+    {1010, 4, 4, 0x0100},  // the cab-2 key: the fault acknowledgement goes out
+    {1510, 4, 4, 0x0100},
+    {1715, 0, 0, 0x4000},  // inching allowed
+    {1215, 0, 0, 0x4000},
+};
+
+// 300, 1010, 1510, 1020, 1520, 1040, 1540 every third poll; 1715, 1215 in
+// every poll.
+const MvbOftenRead mvb_often_reads[mvb_often_read_count] = {
+    {0, 3}, {2, 3}, {33, 3}, {4, 3}, {34, 3}, {7, 3}, {37, 3}, {105, 1}, {106, 1},
+};
+
+int mvb_often_read_of(int read)
+{
+    for (int i = 0; i < mvb_often_read_count; ++i)
+        if (mvb_poll_ports[mvb_often_reads[i].read].buffer == mvb_poll_ports[read].buffer)
+            return i;
+    return -1;
+}
+
 bool mvb_configuration_unproven = false;
 bool mvb_read_back_configuration = false;
 

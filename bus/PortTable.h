@@ -34,6 +34,38 @@ extern const MvbPort mvb_poll_ports[mvb_poll_read_count];      // reads of a pol
 const int mvb_port301_input_count = 5;
 extern const int mvb_port301_inputs[mvb_port301_input_count];
 
+// The bits of those ports that decide a bit of port 301: a permission (the
+// inching permission, the cab-2 key that lets the fault acknowledgement
+// out, the wheel diameters' valid bit), whose set bits let port 301 send
+// more, or a group of value words (the wheel diameters). A proven read of
+// such a port reaches its buffer only when it lets port 301 send nothing
+// more than the buffer does (a withdrawal at once), or when the proven read
+// of the port before it brought the same bits; else the buffer keeps its
+// words and the port is read again in the next poll. A single read shifted
+// by two faults inside its reply never acts on port 301.
+struct MvbDecidingField {
+    unsigned short port;
+    unsigned char firstWord, lastWord;  // the words of the field
+    unsigned short mask;                // a permission: its bits (one word); a value group: 0
+};
+const int mvb_deciding_field_count = 6;
+extern const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count];
+
+// The ports the poll reads on their own, beside the list (which leaves them
+// out), in the order a poll reads them: port 301's other ports (300, 1010,
+// 1510) and the main screen's speed, effort, battery and brake-pipe ports of
+// either cab (1020, 1520, 1040, 1540) at least every third poll; the
+// inching permission (1715, 1215) in every poll, last before the seal.
+struct MvbOftenRead {
+    int read;        // index into mvb_poll_ports
+    int everyPolls;  // read at least this often
+};
+const int mvb_often_read_count = 9;
+extern const MvbOftenRead mvb_often_reads[mvb_often_read_count];
+// Which entry of mvb_often_reads an index of mvb_poll_ports is; -1: a port
+// of the list.
+int mvb_often_read_of(int read);
+
 // Configuration word of a table entry: source bit for 301, size code, address.
 unsigned short mvb_port_config_word(const MvbPort& entry);
 
@@ -69,7 +101,8 @@ int mvb_init_table_port(const MvbPort& entry);
 // The bus side of a poll takes port data only from a reply stream it has
 // seen in step, and never sends a command while a reply is owed. Whatever
 // the device does, one poll holds the caller for mvb_poll_budget_ms at most
-// (and the few commands under way then):
+// (and the few commands under way then; on a fast link a few milliseconds
+// more for the replies of its own last reads and their seal):
 // - A reply owed when a poll begins (one that did not come within the last
 //   poll's budget) is taken first, as far as the budget goes, or given up
 //   mvb_reply_give_up_ms after its command: nothing else goes out before.
@@ -79,17 +112,23 @@ int mvb_init_table_port(const MvbPort& entry);
 //   early or late, or one whose device lost its configuration, never
 //   passes; and before each command no byte may be waiting.
 // - In step, a poll puts port 301 first and reads it back at once: the
-//   device's words compared with those put. Then it reads the sinks in
-//   poll order from where the last poll stopped, as far as the budget goes
-//   (leaving room for the ports of mvb_port301_inputs not read yet in this
-//   poll, which it reads last), and ends with a seal: port 301's
-//   configuration word, the device configuration, and two fresh port
-//   addresses (ones the display does not use, new each time, no byte of
-//   them a command letter) configured as 2-byte sinks, read back. The data
-//   read since the last seal reach their buffers only when the seal's reply
-//   is exactly where it belongs, ends with the echo of those addresses, and
-//   no byte follows it within two byte times of the line
-//   (mvb_line_byte_us), and both configurations are the display's.
+//   device's words compared with those put. Then it reads the list (the
+//   sinks in poll order, those of mvb_often_reads left out) from where the
+//   last poll stopped, as far as the budget goes, leaving room, from the
+//   slowest read of this poll and the last, for the ports of
+//   mvb_often_reads that are due, which it reads last, and ends with a
+//   seal: port 301's configuration word, one table port's in turn, the
+//   device configuration, and two fresh port addresses (ones the display
+//   does not use, new each time, no byte of them a command letter, the low
+//   byte below 0x80) configured as 2-byte sinks, read back. The data read
+//   since the last seal reach their buffers only when the seal's reply is
+//   exactly where it belongs, ends with the echo of those addresses, and no
+//   byte follows it within two byte times of the line (mvb_line_byte_us),
+//   and both configurations are the display's; a read whose status has no
+//   sink bit brings nothing, and port 301's ports are taken as
+//   MvbDecidingField says. A table port the seal read back otherwise is
+//   configured again at once (its line said once), and read back again by
+//   the next seal.
 // - Any anomaly (a reply given up, bytes nobody asked for, a read's reply
 //   not ending with the configuration, a seal's reply not its own or
 //   followed by more, port 301 read back unlike the put, a link opened or

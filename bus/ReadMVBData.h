@@ -184,6 +184,9 @@ public:
     static constexpr unsigned short kLowestWheelDiameter = 1016;
     static constexpr unsigned short kHighestWheelDiameter = 1097;
     static bool WheelDiametersWithinLimits(const unsigned short (&diameters)[6]);
+    // Port 300 brought diameters outside them: said once until it brings
+    // six within them.
+    bool BusWheelDiametersRefused{};
     unsigned short TripResetRequest{};
     unsigned int FunctionKeyMode{FunctionKeyStart};  // what the log export is asked for
     unsigned short EnergyMenuRequest{};

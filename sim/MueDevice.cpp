@@ -144,8 +144,8 @@ void MueDevice::ForgetConfiguration()
 
 // The byte about to be written is the one the lose fault takes away: byte
 // loseAt of the next command (its last when loseAt is past its end), of
-// onceLetter for oncePort when a port is given. The port is known from the
-// command's third byte on.
+// onceLetter (for oncePort when a port is given). The port is known from
+// the command's third byte on.
 bool MueDevice::LoseThisByte(unsigned char byte) const
 {
     const std::size_t at = commandLength_;
@@ -157,6 +157,8 @@ bool MueDevice::LoseThisByte(unsigned char byte) const
         return false;
     if (faults.oncePort < 0)
         return true;
+    if (faults.oncePort == Faults::kAnyPort)
+        return (at == 0 ? byte : command_[0]) == faults.onceLetter;
     if (at < 2 || command_[0] != faults.onceLetter)
         return false;
     const unsigned low = at == 2 ? byte : command_[2];
@@ -347,6 +349,12 @@ void MueDevice::Execute()
         deviceConfig_ = static_cast<unsigned short>(faults.newDeviceConfig);
         faults.newDeviceConfig = -1;
     }
+    if (faults.newPortConfig >= 0) {
+        const unsigned short word = static_cast<unsigned short>(faults.newPortConfig);
+        config_[word & kConfigAddressMask] = word;
+        configured_[word & kConfigAddressMask] = true;
+        faults.newPortConfig = -1;
+    }
     ++commands_;
     if (record_)
         frames_.push_back(Frame(command_, command_ + commandLength_));
@@ -408,6 +416,8 @@ void MueDevice::Trail(std::size_t from, std::size_t end, unsigned ms, unsigned b
 // or onceLetter for oncePort.
 bool MueDevice::OnceStrikes() const
 {
+    if (faults.oncePort == Faults::kAnyPort)
+        return command_[0] == faults.onceLetter;
     return faults.oncePort < 0 ||
            (command_[0] == faults.onceLetter && commandLength_ >= 3 && Address(1) == faults.oncePort);
 }

@@ -111,8 +111,11 @@ public:
         unsigned loseAt = kMaxFrame;
         // With a port (0-4095) these strike the next reply to (or the next
         // command of) onceLetter for that port instead: a get-port-data ('G'),
-        // get-port-config ('I') or put-port-data ('P'); -1: the next reply (or
-        // command) whatever it is.
+        // get-port-config ('I'), put-port-data ('P') or put-port-config ('H',
+        // the port its word configures); -1: the next reply (or command)
+        // whatever it is; kAnyPort: the next command of onceLetter, whatever
+        // its port.
+        static constexpr int kAnyPort = 0x10000;
         int oncePort = -1;
         unsigned char onceLetter = 'G';
         // One of the faults that strike a reply is armed.
@@ -125,7 +128,8 @@ public:
         // is still owed).
         bool OnceArmed() const
         {
-            return ReplyFaultArmed() || loseOnce || dropLaterIn > 0 || restartOnce || newDeviceConfig >= 0;
+            return ReplyFaultArmed() || loseOnce || dropLaterIn > 0 || restartOnce || newDeviceConfig >= 0 ||
+                   newPortConfig >= 0;
         }
         // A random mix of the line's faults: each command, with this chance
         // in a thousand (0: none), gets one of them, drawn at random: a byte
@@ -144,6 +148,11 @@ public:
         // -1: none), as a command's lost byte may make it.
         bool restartOnce = false;
         long newDeviceConfig = -1;
+        // Once, before the next command is carried out: the port its
+        // address bits name takes newPortConfig (0-0xFFFF; -1: none) as its
+        // configuration, as the data bytes of a put whose letter was lost
+        // may make it.
+        long newPortConfig = -1;
     };
 
     // The byte that a stray-byte fault sends: neither 0x00 nor 0xFF.

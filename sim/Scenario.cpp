@@ -14,9 +14,9 @@ const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-un
                            "forget-on-reopen, trailing:<ms 1-600000>[:<bytes 1-34>], stray, close-mid-reply, "
                            "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
                            "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>], drop[:<byte 0-34>], "
-                           "change[:<byte 0-34>], double[:<replies 1-99>] (the last eleven with "
-                           "@[G|I|P]<port 0-4095> or without), mix:<per mille 1-1000>[:<seed>], restart, "
-                           "device-config:<0-0xFFFF>";
+                           "change[:<byte 0-34>], double[:<replies 1-99>], pair[:<byte 0-34>[:<hex byte>]] (the "
+                           "last twelve with @[G|I|P|H]<port 0-4095>, @H or without), mix:<per mille 1-1000>[:<seed>], "
+                           "restart, device-config:<0-0xFFFF>, port-config:<0-0xFFFF>";
 
 namespace {
 
@@ -141,9 +141,30 @@ bool HexBytes(const std::string& text, std::vector<unsigned char>& bytes)
     return true;
 }
 
+// "N[:XX]" of a pair: the reply's byte lost (1 unless given), the stray
+// byte ahead of it (0xC5, both sink bits set, unless given).
+bool Pair(const std::string& text, unsigned long& byte, unsigned char& stray)
+{
+    byte = 1;
+    stray = 0xC5;
+    if (text.empty())
+        return true;
+    const std::string::size_type colon = text.find(':');
+    if (!Number(text.substr(0, colon), mue_sim::MueDevice::kMaxFrame - 1, byte))
+        return false;
+    if (colon == std::string::npos)
+        return true;
+    std::vector<unsigned char> bytes;
+    if (!HexBytes(text.substr(colon + 1), bytes) || bytes.size() != 1)
+        return false;
+    stray = bytes[0];
+    return true;
+}
+
 // The faults that strike one reply (or one command): stray, close-mid-reply,
 // twice, late:MS, split:MS, trail:MS, stray-before:BYTES|echo, lose[:N],
-// each with "@[G|I|P]PORT" or without.
+// drop[:N], change[:N], double[:K], pair[:N[:XX]], each with
+// "@[G|I|P|H]PORT", "@H" (any configure) or without.
 bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
 {
     const std::string::size_type at = name.find('@');
@@ -154,19 +175,21 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
         return false;
     unsigned long port = 0, ms = 0;
     unsigned char letter = 'G';
+    bool anyPort = false;
     if (at != std::string::npos) {
         std::string spec = name.substr(at + 1);
-        if (!spec.empty() && (spec[0] == 'G' || spec[0] == 'I' || spec[0] == 'P')) {
+        if (!spec.empty() && (spec[0] == 'G' || spec[0] == 'I' || spec[0] == 'P' || spec[0] == 'H')) {
             letter = static_cast<unsigned char>(spec[0]);
             spec = spec.substr(1);
         }
-        if (!Number(spec, mue_sim::MueDevice::kPortCount - 1, port))
+        anyPort = spec.empty() && letter == 'H';
+        if (!anyPort && !Number(spec, mue_sim::MueDevice::kPortCount - 1, port))
             return false;
     }
-    if (letter == 'P' && kind != "lose")
+    if ((letter == 'P' || letter == 'H') && kind != "lose")
         return false;  // a put has no reply to strike
     const bool timed = kind == "late" || kind == "split" || kind == "trail";
-    const bool counted = kind == "lose" || kind == "drop" || kind == "change" || kind == "double";
+    const bool counted = kind == "lose" || kind == "drop" || kind == "change" || kind == "double" || kind == "pair";
     if (timed != !value.empty() && kind != "stray-before" && !counted)
         return false;
     unsigned trailBytes = 2;
@@ -189,9 +212,10 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
             return false;
     } else if (kind == "lose") {
         unsigned long byte = mue_sim::MueDevice::kMaxFrame;
-        // With a port the byte is known to be that port's from the third on.
+        // With a port the byte is known to be that port's from the third on
+        // (with @H alone any configure's).
         if (!value.empty() && (!Number(value, mue_sim::MueDevice::kMaxFrame - 1, byte) ||
-                               (at != std::string::npos && byte < 2)))
+                               (at != std::string::npos && !anyPort && byte < 2)))
             return false;
         faults.loseOnce = true;
         faults.loseAt = static_cast<unsigned>(byte);
@@ -207,8 +231,19 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
             return false;
         faults.doubleOnce = true;
         faults.doubleAfter = static_cast<unsigned>(replies);
+    } else if (kind == "pair") {
+        // Two faults inside one reply: a byte nobody asked for right ahead
+        // of it and one of its own bytes lost, so that it comes as long as
+        // it should, shifted by a byte up to the lost one.
+        unsigned long byte = 1;
+        unsigned char stray = 0;
+        if (!Pair(value, byte, stray))
+            return false;
+        faults.strayBefore.assign(1, stray);
+        faults.dropOnce = true;
+        faults.dropAt = static_cast<unsigned>(byte);
     } else return false;
-    faults.oncePort = at == std::string::npos ? -1 : static_cast<int>(port);
+    faults.oncePort = at == std::string::npos ? -1 : anyPort ? mue_sim::MueDevice::Faults::kAnyPort : static_cast<int>(port);
     faults.onceLetter = letter;
     return true;
 }
@@ -271,6 +306,12 @@ bool ApplyFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
         if (!Number(name.substr(14), 0xFFFF, config))
             return false;
         faults.newDeviceConfig = static_cast<long>(config);
+    }
+    else if (name.compare(0, 12, "port-config:") == 0) {
+        unsigned long config = 0;
+        if (!Number(name.substr(12), 0xFFFF, config))
+            return false;
+        faults.newPortConfig = static_cast<long>(config);
     }
     else if (name.compare(0, 4, "mix:") == 0) {
         const std::string value = name.substr(4);

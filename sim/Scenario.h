@@ -9,10 +9,12 @@
 //                                     split:<MS>, trail:<MS>[:<N>],
 //                                     stray-before:<hex bytes>|echo,
 //                                     lose[:<byte>], drop[:<byte>],
-//                                     change[:<byte>], double[:<replies>]
-//                                     (the last eleven with @[G|I|P]<port>
-//                                     or without), mix:<per mille>[:<seed>],
-//                                     restart, device-config:<word>
+//                                     change[:<byte>], double[:<replies>],
+//                                     pair[:<byte>[:<hex byte>]]
+//                                     (the last twelve with @[G|I|P|H]<port>,
+//                                     @H or without), mix:<per mille>[:<seed>],
+//                                     restart, device-config:<word>,
+//                                     port-config:<word>
 //   <ms> delay <MS>                   each reply from then on MS milliseconds
 //                                     after its command (0: at once)
 //   <ms> late <MS> [<port>]           the next reply MS milliseconds late, the
@@ -39,13 +41,18 @@
 // of the next reply is lost on the line, "change:N": it comes with its
 // bits inverted (without N: its last); "double:K": one stray byte ahead of
 // the next reply and the last byte of the K-th reply after it lost (1
-// unless given). "mix:P:S": each command, with a chance of P in a
-// thousand, gets one of the line's faults at random (seed S). "restart":
-// before the next command the device forgets its configuration as at
-// power-on (and answers nothing of the bus on a port not configured);
-// "device-config:W": its device configuration becomes W. With @PORT the next
-// get-port-data of that port, @IPORT its get-port-config, @PPORT its
-// put-port-data. "forget-on-reopen": each new link finds the device
+// unless given); "pair:N:XX": the byte XX (0xC5 unless given) ahead of the
+// next reply and its byte N (1 unless given) lost, two faults inside one
+// reply that keep its length. "mix:P:S": each command, with a chance of P
+// in a thousand, gets one of the line's faults at random (seed S).
+// "restart": before the next command the device forgets its configuration
+// as at power-on (and answers nothing of the bus on a port not
+// configured); "device-config:W": its device configuration becomes W;
+// "port-config:W": the port of W's address bits takes W as its
+// configuration (as a put's data bytes after its lost letter may make it).
+// With @PORT the next get-port-data of that port, @IPORT its
+// get-port-config, @PPORT its put-port-data, @HPORT its put-port-config, @H
+// the next put-port-config of any port. "forget-on-reopen": each new link finds the device
 // as at power-on (ports, data memory and configuration forgotten, the
 // published words kept). "fault none" ends the faults, armed ones too, and
 // keeps the reply delay and the line's pace.

@@ -9,10 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,20 +62,32 @@ private:
 };
 
 // mvbsim on a socket in a private directory, for the lifetime of the object.
+// With a scenario (its text), on a line of paceUs a byte (0: each reply at
+// once).
 class Simulator {
 public:
-    Simulator()
+    explicit Simulator(const std::string& scenario = "", unsigned paceUs = 0)
     {
         char dir[] = "/tmp/bench-bus-XXXXXX";
         dir_ = ::mkdtemp(dir);
         socket_ = dir_ + "/mvb.sock";
-        const std::string ready = dir_ + "/mvbsim.out";
+        const std::string ready = dir_ + "/mvbsim.out", scenarioPath = dir_ + "/scenario.scn";
+        if (!scenario.empty())
+            std::ofstream(scenarioPath) << scenario;
+        std::vector<std::string> args = {MVBSIM_PROGRAM, "--socket", socket_, "--log", "/dev/null"};
+        if (!scenario.empty())
+            args.insert(args.end(), {"--scenario", scenarioPath});
+        if (paceUs)
+            args.insert(args.end(), {"--pace-us", std::to_string(paceUs)});
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (!std::freopen(ready.c_str(), "w", stdout))
                 ::_exit(126);
-            ::execl(MVBSIM_PROGRAM, MVBSIM_PROGRAM, "--socket", socket_.c_str(), "--log", "/dev/null",
-                    static_cast<char*>(nullptr));
+            ::execv(MVBSIM_PROGRAM, argv.data());
             ::_exit(127);
         }
         for (int round = 0; round < 500 && !Listening(ready); ++round)
@@ -81,6 +100,7 @@ public:
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
         ::unlink((dir_ + "/mvbsim.out").c_str());
+        ::unlink((dir_ + "/scenario.scn").c_str());
         ::rmdir(dir_.c_str());
     }
 private:
@@ -178,12 +198,86 @@ void BM_StartUpSocket(benchmark::State& state)
     }
 }
 
+// A word a port publishes, in the first set and in the second.
+unsigned short Word(unsigned port, unsigned w, int set)
+{
+    const unsigned short first = static_cast<unsigned short>(w << 12 | port);
+    return set == 1 ? first : static_cast<unsigned short>(first ^ 0x0FFF);
+}
+
+// Over the socket on a line of 87 us a byte, polls 100 ms apart (the
+// cab's period, on the wall clock): every port publishes a first set of
+// words, then at 3 s a second; the polls until every buffer holds the
+// second set (polls_for_the_list), the longest time between two reads of
+// the speed port 1020 and of 1215 (their buffers taking a word that changes
+// every 100 ms), the longest poll.
+void BM_ListOverPacedSocket(benchmark::State& state)
+{
+    std::ostringstream scenario;
+    for (int set = 1; set <= 2; ++set)
+        for (const MvbPort& entry : mvb_poll_ports)
+            for (unsigned w = 0; w < entry.size / 2u; ++w)
+                if (!(entry.port == 300 || ((entry.port == 1215 || entry.port == 1715) && w == 0)))
+                    scenario << (set == 1 ? 0 : 3000) << " port " << entry.port << " " << w << " "
+                             << Word(entry.port, w, set) << "\n";
+    for (int ms = 0; ms < 30000; ms += 100)
+        for (unsigned port : {1020, 1215})
+            scenario << ms << " port " << port << " 1 " << ms / 100 << "\n";
+    Simulator simulator(scenario.str(), 87);
+    Keypad keypad;
+    StartUp();
+    typedef std::chrono::steady_clock Clock;
+    for (auto _ : state) {
+        const Clock::time_point begun = Clock::now();
+        // The scenario's clock starts at the first poll: the second set
+        // comes just before the 31st.
+        const long fromSecond = 31;
+        long polls = 0, longestMs = 0;
+        std::map<unsigned, unsigned short> lastWord;
+        std::map<unsigned, Clock::time_point> lastNew;
+        std::map<unsigned, long> longestGapMs;
+        while (polls < fromSecond + 200) {
+            std::this_thread::sleep_until(begun + std::chrono::milliseconds(100 * polls));
+            const Clock::time_point start = Clock::now();
+            FetchMVBData();
+            ++polls;
+            longestMs = std::max<long>(longestMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      Clock::now() - start).count());
+            for (const auto& port : {std::make_pair(1020u, FLG1_1020[1]), std::make_pair(1215u, HBB1_1215[1])}) {
+                if (lastWord.count(port.first) && lastWord[port.first] != port.second) {
+                    if (lastNew.count(port.first))
+                        longestGapMs[port.first] = std::max<long>(
+                            longestGapMs[port.first],
+                            std::chrono::duration_cast<std::chrono::milliseconds>(start - lastNew[port.first]).count());
+                    lastNew[port.first] = start;
+                }
+                lastWord[port.first] = port.second;
+            }
+            bool all = polls >= fromSecond;
+            for (const MvbPort& entry : mvb_poll_ports)
+                for (unsigned w = 0; all && w < entry.size / 2u; ++w)
+                    if (!(entry.port == 300 || ((entry.port == 1215 || entry.port == 1715) && w == 0) ||
+                          ((entry.port == 1020 || entry.port == 1215) && w == 1)))
+                        all = entry.buffer[w] == Word(entry.port, w, 2);
+            if (all) {
+                state.counters["polls_for_the_list"] = static_cast<double>(polls - fromSecond + 1);
+                break;
+            }
+        }
+        state.counters["longest_poll_ms"] = static_cast<double>(longestMs);
+        state.counters["speed_port_gap_ms"] = static_cast<double>(longestGapMs[1020]);
+        state.counters["inching_port_gap_ms"] = static_cast<double>(longestGapMs[1215]);
+    }
+    CloseLine();
+}
+
 }  // namespace
 
 BENCHMARK(BM_PollInProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUpInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollSocket)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUpSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOverPacedSocket)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

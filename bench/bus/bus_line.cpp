@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,6 +66,13 @@ unsigned char In(unsigned short port)
     return port == cch_reg_data ? device.ReadData() : 0xFF;
 }
 
+// The inching permission of 1215 and 1715 (word 0 bit 14) as the vehicle
+// gives it: -1 as the markers have it, 0 withdrawn, 1 allowed; withdrawn at
+// withdrawAtUs (-1: not), and when port 301's request went off.
+int inchingOverride = -1;
+long long withdrawAtUs = -1, requestOffUs = -1;
+void PublishInching();
+
 // When the device's configuration last stopped being the display's, and
 // when it was the display's again; how often it was lost.
 long long configLostAt = -1, configBackAt = -1;
@@ -96,6 +104,11 @@ void Out(unsigned char value, unsigned short port)
     ++nowUs;
     if (port != cch_reg_data)
         return;
+    if (withdrawAtUs >= 0 && nowUs >= withdrawAtUs) {
+        inchingOverride = 0;
+        PublishInching();
+        withdrawAtUs = -1;
+    }
     Track(value);
     mue_sim::MueDevice& device = mue_sim::InProcessDevice();
     const bool before = device.DeviceConfig() == 0xD099;
@@ -127,10 +140,23 @@ unsigned Hash(unsigned x)
     return x;
 }
 
-// Word w of a port published at epoch e (one epoch: 100 ms).
+// Word w of a port published at epoch e (one epoch: 100 ms). The bits that
+// decide port 301 (the inching permission, the cab-2 key, the wheel
+// diameters and their valid bit) stay as in epoch 0, as a vehicle's do: a
+// port's buffer takes a change of them only as two reads agree.
 unsigned short Marker(unsigned port, unsigned w, long long e)
 {
-    return static_cast<unsigned short>(Hash((port << 20) ^ (w << 16) ^ static_cast<unsigned>(e) ^ 0x5bd1e995u));
+    const auto at = [port, w](long long epoch) {
+        return static_cast<unsigned short>(Hash((port << 20) ^ (w << 16) ^ static_cast<unsigned>(epoch) ^ 0x5bd1e995u));
+    };
+    unsigned short deciding = 0;
+    for (const MvbDecidingField& field : mvb_deciding_fields)
+        if (field.port == port && w >= field.firstWord && w <= field.lastWord)
+            deciding = static_cast<unsigned short>(deciding | (field.mask ? field.mask : 0xFFFF));
+    unsigned short word = static_cast<unsigned short>((at(e) & ~deciding) | (at(0) & deciding));
+    if ((port == 1215 || port == 1715) && w == 0 && inchingOverride >= 0)
+        word = static_cast<unsigned short>((word & ~0x4000) | (inchingOverride ? 0x4000 : 0));
+    return word;
 }
 
 // One entry a buffer (port 3005 is read twice a poll into one).
@@ -143,11 +169,23 @@ std::vector<MvbPort> Buffers()
     return buffers;
 }
 
+long long publishedEpoch = 0;
+
+void PublishInching()
+{
+    if (inchingOverride < 0)
+        return;
+    for (unsigned short port : {1215, 1715})
+        mue_sim::InProcessDevice().SetSinkWord(port, 0, Marker(port, 0, publishedEpoch));
+}
+
 void Publish(long long epoch)
 {
+    publishedEpoch = epoch;
     for (const MvbPort& entry : Buffers())
         for (unsigned w = 0; w < entry.size / 2u; ++w)
             mue_sim::InProcessDevice().SetSinkWord(entry.port, w, Marker(entry.port, w, epoch));
+    PublishInching();
 }
 
 // --- port 301: the words a display's decode tick would leave ---
@@ -458,6 +496,40 @@ void Healthy()
                 "commands, %zu bytes out, %zu in; the longest poll %.1f ms\n",
                 most, static_cast<double>(total) / 10, commands, out, in,
                 static_cast<double>(f.longestPollUs) / 1000.0);
+    // The ports read on their own: the longest time between two reads of
+    // each, on the model's clock, over 300 polls.
+    std::map<unsigned, long long> lastUs, longestUs;
+    std::map<unsigned, unsigned long> seals;
+    device.ClearFrames();
+    device.SetRecordFrames(true);
+    for (int i = 0; i < 300; ++i) {
+        const long long start = nowUs;
+        run.Poll();
+        for (const mue_sim::MueDevice::Frame& frame : device.Frames())
+            if (frame[0] == 'G' && frame.size() == 3) {
+                const unsigned port = static_cast<unsigned>((frame[1] << 8 | frame[2]) & 0x0FFF);
+                if (lastUs.count(port))
+                    longestUs[port] = std::max(longestUs[port], start - lastUs[port]);
+                lastUs[port] = start;
+            }
+        device.ClearFrames();
+    }
+    device.SetRecordFrames(false);
+    long long listLongest = 0;
+    for (const auto& port : longestUs)
+        if (mvb_often_read_of(0) >= 0 && port.first != 301) {
+            bool often = false;
+            for (const MvbOftenRead& o : mvb_often_reads)
+                often = often || mvb_poll_ports[o.read].port == port.first;
+            if (!often)
+                listLongest = std::max(listLongest, port.second);
+        }
+    std::printf("healthy line: the longest time between two reads of a port (polls 100 ms apart): 1215 %.0f ms, "
+                "1715 %.0f ms, 1020 (the speed) %.0f ms, 1520 %.0f ms, 1040 (the brake pipe) %.0f ms, 300 %.0f ms, "
+                "1010 %.0f ms; a port of the list %.0f ms\n",
+                longestUs[1215] / 1000.0, longestUs[1715] / 1000.0, longestUs[1020] / 1000.0,
+                longestUs[1520] / 1000.0, longestUs[1040] / 1000.0, longestUs[300] / 1000.0,
+                longestUs[1010] / 1000.0, listLongest / 1000.0);
 }
 
 void Report(const char* name, Figures& f)
@@ -546,6 +618,177 @@ void LostPutLetter()
     std::fputs(f.lines.c_str(), stdout);
 }
 
+// The decode tick's inching request (port 301 word 0 bit 0) from the
+// buffers of 1215 and 1715, as the inching screen sends it.
+void DecodeInchingRequest()
+{
+    const bool allowed = (HBB1_1215[0] >> 14 & 1) || (HBB2_1715[0] >> 14 & 1);
+    DDU_301[0] = static_cast<unsigned short>((DDU_301[0] & ~1u) | (allowed ? 1u : 0u));
+}
+
+// Two faults inside one reply (pair:N:C5, both sink bits in the stray
+// byte), 40 at 1215, 40 at 1715 (the vehicle never allows inching here)
+// and 40 at 300, each with two polls of clean reads after it: puts of port
+// 301 with the inching request; polls after which 300's buffer held other
+// diameters than the vehicle's.
+void PairsInsideOneReply()
+{
+    inchingOverride = 0;
+    Run run(kLineByteUs);
+    if (!Settle(run))
+        return;
+    DDU_301[0] = 0;
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    unsigned long requests = 0, shifted = 0, struck = 0;
+    device.SetWordChangeObserver([&requests](unsigned port, unsigned word, unsigned short before, unsigned short after) {
+        if (port == 301 && word == 0 && !(before & 1) && (after & 1))
+            ++requests;
+    });
+    unsigned short diameters[6];
+    for (int i = 0; i < 6; ++i)
+        diameters[i] = Marker(300, 2 + static_cast<unsigned>(i), 0);
+    for (unsigned short port : {1215, 1715, 300})
+        for (int pair = 0; pair < 40; ++pair) {
+            char fault[40];
+            std::snprintf(fault, sizeof fault, "pair:%d:C5@%u", 1 + pair % 34, port);
+            mvbsim::ApplyFault(fault, device.faults);
+            for (int n = 0, clean = 0; n < 40 && clean < 2; ++n) {
+                clean += device.faults.OnceArmed() ? 0 : 1;
+                run.Poll();
+                DecodeInchingRequest();
+                shifted += std::equal(diameters, diameters + 6, DDU_300 + 2) ? 0 : 1;
+            }
+            struck += device.faults.OnceArmed() ? 0 : 1;
+            mvbsim::ApplyFault("none", device.faults);
+        }
+    device.SetWordChangeObserver(nullptr);
+    inchingOverride = -1;
+    std::printf("pairs inside one reply (40 at 1215, 40 at 1715, 40 at 300; %lu struck): %lu puts of port 301 with "
+                "the inching request the vehicle never allowed; port 300's buffer with other diameters after %lu "
+                "polls\n",
+                struck, requests, shifted);
+}
+
+// A put of port 301 whose letter is lost, its data 1096 mm (0x0448: 'H')
+// and 1070 mm: the device takes them for a configuration of port 1070. The
+// seals read one table port back each: when it is configured again.
+void PutDataConfigureAPort()
+{
+    Run run(kLineByteUs);
+    if (!Settle(run))
+        return;
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    std::fill(DDU_301, DDU_301 + 16, 0);
+    DDU_301[2] = 1096;
+    DDU_301[3] = 1070;
+    for (int i = 4; i < 8; ++i)
+        DDU_301[i] = 1050;
+    run.Poll();
+    run.Poll();
+    mvbsim::ApplyFault("lose:0", device.faults);  // the next command: that poll's put of port 301
+    run.Poll();
+    const unsigned short wrong = device.PortConfig(1070);
+    const long long from = nowUs;
+    int polls = 0;
+    while (device.PortConfig(1070) != 0x242E && polls++ < 300)
+        run.Poll();
+    Figures& f = run.Result();
+    std::printf("a put's data configure port 1070 0x%04X: configured again %.1f s later (model clock); lines:\n%s",
+                wrong, static_cast<double>(nowUs - from) / 1e6, f.lines.c_str());
+}
+
+// The high byte of a configure lost, 200 times (the proofs' and seals'
+// fresh addresses): ports other than 301 made sources.
+void LostHighByteOfAConfigure()
+{
+    Run run(kLineByteUs);
+    if (!Settle(run))
+        return;
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    std::set<unsigned> sources;
+    for (int event = 0; event < 200; ++event) {
+        mvbsim::ApplyFault("lose:1@H", device.faults);
+        for (int n = 0; n < 10 && device.faults.OnceArmed(); ++n)
+            run.Poll();
+        for (int n = 0; n < 5; ++n)
+            run.Poll();
+        for (unsigned port = 0; port < 4096; ++port)
+            if (port != 301 && (device.PortConfig(port) & 0x8000))
+                sources.insert(port);
+    }
+    std::printf("a configure's high byte lost 200 times: %zu ports other than 301 made sources\n", sources.size());
+}
+
+// 100 withdrawals of the inching permission, each at another millisecond
+// of the poll's period (the decode tick after each poll): how long port
+// 301 carried the inching request after each.
+void Withdrawals()
+{
+    Run run(kLineByteUs);
+    if (!Settle(run))
+        return;
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    device.SetWordChangeObserver([](unsigned port, unsigned word, unsigned short before, unsigned short after) {
+        if (port == 301 && word == 0 && (before & 1) && !(after & 1))
+            requestOffUs = nowUs;
+    });
+    std::vector<long long> offMs;
+    for (int k = 0; k < 100; ++k) {
+        inchingOverride = 1;
+        PublishInching();
+        for (int i = 0; i < 20 && !(device.PortWord(301, 0) & 1); ++i) {
+            run.Poll();
+            DecodeInchingRequest();
+        }
+        const long long start = nowUs;
+        run.Poll();
+        DecodeInchingRequest();
+        withdrawAtUs = start + 100000 + k * 1000 + 137;
+        requestOffUs = -1;
+        const long long at = withdrawAtUs;
+        for (int i = 0; i < 10 && requestOffUs < 0; ++i) {
+            run.Poll();
+            DecodeInchingRequest();
+        }
+        offMs.push_back(requestOffUs < 0 ? 100000 : (requestOffUs - at) / 1000);
+    }
+    inchingOverride = -1;
+    device.SetWordChangeObserver(nullptr);
+    std::sort(offMs.begin(), offMs.end());
+    std::printf("100 withdrawals of the inching permission: port 301's request off after %lld ms at least, %lld the "
+                "median, %lld at 90 %%, %lld at most (model clock)\n",
+                offMs.front(), offMs[50], offMs[90], offMs.back());
+}
+
+// A device that answers each command 5 ms late (replies whole, no line
+// pace): the polls the list takes; the polls without a put of port 301.
+void SlowDevice()
+{
+    Run run(0);
+    mue_sim::InProcessDevice().faults.replyDelayMs = 5;
+    if (!Settle(run)) {
+        std::printf("a device 5 ms late: the list never read\n");
+        return;
+    }
+    mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+    long most = 0;
+    for (int i = 0; i < 5; ++i)
+        most = std::max(most, PollsForTheList(run, 200));
+    unsigned long puts = 0, polls = 0;
+    device.SetRecordFrames(true);
+    for (int i = 0; i < 100; ++i) {
+        device.ClearFrames();
+        run.Poll();
+        ++polls;
+        for (const mue_sim::MueDevice::Frame& frame : device.Frames())
+            puts += frame[0] == 'P' && frame[1] == 0x01 && frame[2] == 0x2D ? 1 : 0;
+    }
+    device.SetRecordFrames(false);
+    std::printf("a device that answers each command 5 ms late: every buffer new within %ld polls; port 301 put in "
+                "%lu of %lu polls\n",
+                most, puts, polls);
+}
+
 void Mix(double minutes, unsigned permille)
 {
     Run run(kLineByteUs);
@@ -588,6 +831,11 @@ int main(int argc, char** argv)
     Healthy();
     DoubleFault();
     LostPutLetter();
+    PairsInsideOneReply();
+    PutDataConfigureAPort();
+    LostHighByteOfAConfigure();
+    Withdrawals();
+    SlowDevice();
     for (unsigned permille : mixes)
         Mix(minutes, permille);
     return 0;

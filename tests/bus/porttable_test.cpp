@@ -300,6 +300,38 @@ bool AllHold(unsigned short (*pattern)(unsigned, unsigned))
     return true;
 }
 
+// The same but for port 300, whose buffer takes new wheel diameters (words
+// 2-7) only once two reads one after the other agree: a poll later; and
+// with `inTurn` but for the ports read every third poll, which a poll reads
+// only in their turn.
+bool AllButTheDiametersHold(unsigned short (*pattern)(unsigned, unsigned), bool inTurn = false)
+{
+    for (int i = 0; i < mvb_poll_read_count; ++i) {
+        const MvbPort& entry = mvb_poll_ports[i];
+        const int often = mvb_often_read_of(i);
+        if ((inTurn && often >= 0 && mvb_often_reads[often].everyPolls > 1) || entry.port == 300)
+            continue;
+        for (unsigned w = 0; w < entry.size / 2u; ++w)
+            if (entry.buffer[w] != pattern(entry.port, w))
+                return false;
+    }
+    return true;
+}
+
+// The ports of a poll that reads the whole list, in order: the list's (the
+// ports read on their own left out), then those (every one of them due once
+// the list is read whole).
+std::vector<unsigned short> WholeListOrder()
+{
+    std::vector<unsigned short> order;
+    for (int i = 0; i < mvb_poll_read_count; ++i)
+        if (mvb_often_read_of(i) < 0)
+            order.push_back(mvb_poll_ports[i].port);
+    for (const MvbOftenRead& often : mvb_often_reads)
+        order.push_back(mvb_poll_ports[often.read].port);
+    return order;
+}
+
 Bytes Command(unsigned char letter, unsigned short field)
 {
     return {letter, static_cast<unsigned char>(field >> 8), static_cast<unsigned char>(field & 0xFF)};
@@ -311,6 +343,7 @@ struct PollFrames {
     std::vector<unsigned short> reads;  // ports of the get-port-data commands of sinks, in order
     int readBacks = 0;                  // port 301's data read back
     int checks = 0;                     // configuration of port 301 read back
+    std::vector<unsigned short> tableChecks;  // the table port each seal read back besides
     int configReads = 0;                // the device configuration read
     bool everyReadTailed = true;        // each get-port-data right followed by a read of the device configuration
     std::vector<unsigned short> proofPorts;  // the fresh addresses of the proofs and seals
@@ -329,6 +362,8 @@ struct PollFrames {
                 reads.push_back(field);
             else if (f[0] == 'I' && field == 301)
                 ++checks;
+            else if (f[0] == 'I' && i > 0 && frames[i - 1] == Bytes({'I', 0x01, 0x2D}))
+                tableChecks.push_back(field);
             else if (f[0] == 'I')
                 proofPorts.push_back(field);
         }
@@ -350,6 +385,9 @@ void ExpectEcho(const PollFrames& frames, std::size_t at, const char* what)
     for (unsigned short port : {first, second}) {
         EXPECT_NE(0, port) << what;
         EXPECT_FALSE(mvb_is_table_port(port)) << what << ": " << port;
+        // Its high byte lost, the device takes the low byte and the next
+        // letter ('I') for a configuration word: a sink, never a source.
+        EXPECT_LT(port & 0xFF, 0x80) << what << ": " << port;
         for (unsigned byte : {static_cast<unsigned>(port >> 8), static_cast<unsigned>(port & 0xFF)})
             EXPECT_EQ(0u, mue_sim::CommandLength(static_cast<unsigned char>(byte)))
                 << what << ": port " << port << " has a command letter in a byte";
@@ -396,23 +434,22 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     write.insert(write.end(), {0x01, 0x02});
     // Every read (port 301's read-back and the list's 107) with the device
     // configuration read right behind it.
-    const std::size_t total = 5 + 1 + 2 * (1 + mvb_poll_read_count) + 6;
+    const std::size_t total = 5 + 1 + 2 * (1 + mvb_poll_read_count) + 7;
     ASSERT_EQ(total, first.all.size());
     // The proof: the device configuration, and two port addresses the
     // display does not use, each configured as a 2-byte sink and read back;
-    // then port 301 put and read back, the list, and the seal: port 301's
-    // configuration and the device configuration read back, and two fresh
-    // addresses more.
+    // then port 301 put and read back, the list, the ports read on their own,
+    // and the seal: port 301's configuration, the first table port's and the
+    // device configuration read back, and two fresh addresses more.
     EXPECT_EQ(Bytes({'S'}), first.all[0]) << "the proof reads the device configuration";
     ExpectEcho(first, 1, "the proof");
     EXPECT_EQ(write, first.all[5]) << "port 301 once the stream is proven";
     EXPECT_EQ(Command('G', 301), first.all[6]) << "port 301 read back at once";
     EXPECT_TRUE(first.everyReadTailed);
     EXPECT_EQ(1 + mvb_poll_read_count + 2, first.configReads) << "the reads', the proof's and the seal's";
-    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), first.reads.size());
-    for (int i = 0; i < mvb_poll_read_count; ++i)
-        EXPECT_EQ(mvb_poll_ports[i].port, first.reads[i]) << i;
-    EXPECT_EQ(Command('I', 301), first.all[total - 6]) << "the reads end with a seal";
+    EXPECT_EQ(WholeListOrder(), first.reads);
+    EXPECT_EQ(Command('I', 301), first.all[total - 7]) << "the reads end with a seal";
+    EXPECT_EQ(Command('I', mvb_config_ports[0].port), first.all[total - 6]) << "the first table port's configuration";
     EXPECT_EQ(Bytes({'S'}), first.all[total - 5]) << "the seal reads the device configuration";
     ExpectEcho(first, total - 4, "the seal");
     ASSERT_EQ(4u, first.proofPorts.size());
@@ -423,23 +460,33 @@ TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals
     EXPECT_EQ(0x34, FLG1_1020[0] & 0xFF);
     for (const MvbPort& entry : mvb_poll_ports)
         for (unsigned w = (entry.port == 1020 ? 1 : 0); w < entry.size / 2u; ++w)
-            ASSERT_EQ(Pattern(entry.port, w), entry.buffer[w]) << entry.port << " word " << w;
+            if (entry.port != 300) {
+                ASSERT_EQ(Pattern(entry.port, w), entry.buffer[w]) << entry.port << " word " << w;
+            }
+    for (unsigned w = 0; w < 16; ++w)
+        EXPECT_EQ(kStart, DDU_300[w]) << "wheel diameters of one read: word " << w;
     for (unsigned char key : {0x41, 0x42, 0x43})
         EXPECT_EQ(key, TakeKeySelected());  // every byte of the read, in order
     EXPECT_EQ(0, TakeKeySelected());
 
-    // In step: no proof; port 301 first, read back, the list, the seal.
+    // In step: no proof; port 301 first, read back, the list and (the list
+    // read whole within the poll) every port read on its own again, the
+    // seal, which reads back the next table port.
     EXPECT_EQ("", Poll());
     const PollFrames second(TakeFrames());
     ASSERT_EQ(total - 5, second.all.size());
     EXPECT_TRUE(second.everyReadTailed);
     EXPECT_EQ(write, second.all[0]);
     EXPECT_EQ(1, second.readBacks);
-    EXPECT_EQ(static_cast<std::size_t>(mvb_poll_read_count), second.reads.size());
+    EXPECT_EQ(WholeListOrder(), second.reads);
     EXPECT_EQ(1, second.checks);
+    EXPECT_EQ(std::vector<unsigned short>({mvb_config_ports[0].port, mvb_config_ports[1].port}),
+              std::vector<unsigned short>({first.tableChecks.at(0), second.tableChecks.at(0)}));
     ExpectEcho(second, second.all.size() - 4, "the second seal");
     EXPECT_NE(first.proofPorts[2], second.proofPorts[0]);
     EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
+    for (unsigned w = 0; w < 16; ++w)
+        EXPECT_EQ(Pattern(300, w), DDU_300[w]) << "port 300's diameters once two reads agree: word " << w;
 }
 
 TEST_F(PollTest, ShortPortFillsOnlyItsOwnWords)
@@ -668,11 +715,14 @@ TEST_F(PollTest, StatusStuckAtReadyCostsABoundedDrainAndNoData)
 // then puts port 301 before anything else (unless the poll before it could
 // only put it, and read nothing after it: with 20 ms a command, the put and
 // its read-back fill a poll, every other poll), and goes on where the last
-// one stopped; every port is read within a few polls.
+// one stopped; every port is read within a few polls (port 300's wheel
+// diameters a poll after its first read, once a second agrees). A device
+// that slow (a read costs a fifth of the budget or more) reads one port of
+// those read on their own a poll besides the list: its list takes longer.
 TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
 {
     const struct { long long costMs; int mostPolls, mostWithoutPut; } cases[] = {
-        {0, 1, 0}, {1, 5, 1}, {5, 30, 1}, {20, 115, 60}};
+        {0, 2, 0}, {1, 7, 1}, {5, 35, 1}, {20, 200, 100}};
     for (const auto& c : cases) {
         mvb_poll_reset();
         ClearBuffers(kStart);
@@ -686,8 +736,8 @@ TEST_F(PollTest, SlowDeviceIsReadAsFarAsEachBudgetGoes)
             EXPECT_EQ("", Poll()) << c.costMs;
             ++polls;
             // The budget, and the read and the seal under way then (two
-            // commands and six).
-            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 8 * c.costMs) << c.costMs;
+            // commands and seven).
+            EXPECT_LE(CommandClock::Now() - start, mvb_poll_budget_ms + 9 * c.costMs) << c.costMs;
             const PollFrames frames(TakeFrames());
             const std::size_t proof = polls == 1 ? 5 : 0;
             ASSERT_LT(proof, frames.all.size());
@@ -838,12 +888,12 @@ TEST_F(PollTest, DeviceSlowToTakeBytesIsConfiguredOverManyPolls)
 }
 
 // The seal's last reply sent twice: armed as the driver writes the last
-// byte of the seal's second fresh address read. Whether any buffer held
+// byte of the seal's second fresh address read (after its table port's). Whether any buffer held
 // the words published since (PatternB) when the next command began.
 struct SealSentTwice {
     static Bytes command;
     static std::size_t length;
-    static int echoes;  // fresh addresses read back since port 301's configuration
+    static int echoes;  // configurations read back since port 301's (a table port's, two fresh addresses)
     static bool on, armed, takenBeforeNext;
     static std::vector<Bytes> afterSeal;  // the commands after that seal
     static void Out(unsigned char value, unsigned short port)
@@ -859,7 +909,7 @@ struct SealSentTwice {
             if (command.size() == 3 && command[0] == 'I') {
                 const unsigned address = static_cast<unsigned>(command[1] << 8 | command[2]);
                 echoes = address == 301 ? 0 : echoes + 1;
-                if (echoes == 2 && on) {
+                if (echoes == 3 && on) {
                     mue_sim::InProcessDevice().faults.twiceOnce = true;
                     on = false;
                     armed = true;
@@ -902,7 +952,7 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     SealSentTwice::on = SealSentTwice::armed = SealSentTwice::takenBeforeNext = false;
     ModelClock::Use(&SealSentTwice::Out);
     EXPECT_EQ("", Poll());
-    ASSERT_TRUE(AllHold(&Pattern));
+    ASSERT_TRUE(AllButTheDiametersHold(&Pattern));
     PublishAllB();
     SealSentTwice::on = true;
     const std::string lines = Poll();
@@ -912,10 +962,10 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     const PollFrames after(SealSentTwice::afterSeal);
     ASSERT_FALSE(after.all.empty());
     EXPECT_EQ(Bytes({'S'}), after.all[0]) << "a proof first";
-    ASSERT_EQ(static_cast<std::size_t>(mvb_poll_read_count), after.reads.size());
-    for (int i = 0; i < mvb_poll_read_count; ++i)
-        EXPECT_EQ(mvb_poll_ports[i].port, after.reads[i]) << "the list again from its first port: " << i;
-    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_EQ(WholeListOrder(), after.reads) << "the list again from its first port";
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB));
+    Poll();
+    EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree";
 }
 
 // The words port 301 carries in these runs: inching requested at 0.6 km/h,
@@ -974,7 +1024,7 @@ TEST_F(PollTest, PortThreeHundredOneTakenWrongIsPutAgainAtOnce)
     const PollFrames frames(TakeFrames());
     EXPECT_EQ(2, frames.readBacks) << "put, read back, a proof, put and read back again";
     EXPECT_EQ(2u + 2, frames.proofPorts.size()) << "a proof and the seal";
-    EXPECT_TRUE(AllHold(&PatternB)) << "the list read in the same poll";
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB, true)) << "the list read in the same poll";
 }
 
 // When each put of port 301 began, on the model's clock.
@@ -1382,38 +1432,77 @@ TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
 }
 
 // On the line of 87 us a byte, where the list takes a dozen polls or more,
-// the ports whose words decide a bit of port 301 are read in every poll,
-// after the list's reads, and sealed within the poll: a word one of them
-// publishes is in its buffer when the very next poll ends. The list still
-// goes round.
-TEST_F(PollTest, PortThreeHundredOnesPortsAreTakenInEveryPollOnThePacedLine)
+// the ports read on their own are read as often as their turn comes, after
+// the list's reads, and sealed within the poll: the inching permission
+// (1715, 1215) in every poll, the last two reads; port 301's other ports
+// and the main screen's (the speed, effort, battery and brake pipe of either
+// cab) at least every third poll, two or three of them a poll. A word one
+// of them publishes is in its buffer when the poll that read it ends. The
+// list still goes round, every port within 15 polls (1.5 s). 40 polls: the
+// list three times round.
+TEST_F(PollTest, PortsReadOnTheirOwnAreTakenInTheirTurnsOnThePacedLine)
 {
+    const std::map<unsigned short, int> mostPollsApart = {{1215, 1}, {1715, 1}, {300, 3},  {1010, 3}, {1510, 3},
+                                                          {1020, 3}, {1520, 3}, {1040, 3}, {1540, 3}};
     SerialLine::Install(87);
     ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
     ASSERT_TRUE(AllHold(&Pattern));
     TakeFrames();
     PublishAllB();
-    int polls = 0;
-    for (; polls < 40 && !AllHold(&PatternB); ++polls) {
-        for (int input : mvb_port301_inputs) {
-            const MvbPort& entry = mvb_poll_ports[input];
-            Device().SetSinkWord(entry.port, 0, static_cast<unsigned short>(0x8000 | polls));
+    int listPolls = -1, mostOfTheSeven = 0;
+    std::map<unsigned short, int> lastRead, longestGap;
+    bool diametersHeld = false;
+    for (int polls = 0; polls < 40; ++polls) {
+        for (const MvbOftenRead& often : mvb_often_reads) {
+            const MvbPort& entry = mvb_poll_ports[often.read];
+            Device().SetSinkWord(entry.port, 1, static_cast<unsigned short>(0x8000 | polls));
         }
         ASSERT_EQ("", PacedPolls(1));
         const PollFrames frames(TakeFrames());
         EXPECT_TRUE(frames.everyReadTailed);
-        for (int input : mvb_port301_inputs) {
-            const MvbPort& entry = mvb_poll_ports[input];
-            EXPECT_EQ(1, std::count(frames.reads.begin(), frames.reads.end(), entry.port)) << "poll " << polls
-                                                                                              << ": " << entry.port;
-            EXPECT_EQ(0x8000 | polls, entry.buffer[0]) << "poll " << polls << ": " << entry.port;
-            Device().SetSinkWord(entry.port, 0, PatternB(entry.port, 0));
-            entry.buffer[0] = PatternB(entry.port, 0);
+        ASSERT_GE(frames.reads.size(), 2u);
+        EXPECT_EQ(std::vector<unsigned short>({1715, 1215}),
+                  std::vector<unsigned short>(frames.reads.end() - 2, frames.reads.end()))
+            << "poll " << polls << ": the inching permission last";
+        int ofTheSeven = 0;
+        for (const MvbOftenRead& often : mvb_often_reads) {
+            const MvbPort& entry = mvb_poll_ports[often.read];
+            const long count = std::count(frames.reads.begin(), frames.reads.end(), entry.port);
+            EXPECT_GE(1, count) << "poll " << polls << ": " << entry.port;
+            ofTheSeven += often.everyPolls > 1 ? static_cast<int>(count) : 0;
+            // Port 300's first read brings new diameters, which it takes
+            // only once the next read, in the next poll, agrees.
+            const bool held = entry.port == 300 && count == 1 && !lastRead.count(300) && !diametersHeld;
+            diametersHeld = diametersHeld || held;
+            if (held) {
+                EXPECT_NE(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": port 300 kept its words";
+                EXPECT_EQ(Pattern(300, 2), entry.buffer[2]) << "poll " << polls << ": port 300 kept its diameters";
+            } else if (count == 1) {
+                EXPECT_EQ(0x8000 | polls, entry.buffer[1]) << "poll " << polls << ": " << entry.port;
+            }
+            if (count == 1) {
+                if (lastRead.count(entry.port))
+                    longestGap[entry.port] = std::max(longestGap[entry.port], polls - lastRead[entry.port]);
+                lastRead[entry.port] = polls;
+            }
+            Device().SetSinkWord(entry.port, 1, PatternB(entry.port, 1));
+            entry.buffer[1] = PatternB(entry.port, 1);
         }
+        mostOfTheSeven = std::max(mostOfTheSeven, ofTheSeven);
+        if (listPolls < 0 && AllHold(&PatternB))
+            listPolls = polls + 1;
     }
-    EXPECT_TRUE(AllHold(&PatternB)) << "the list goes round";
-    EXPECT_GE(polls, 10) << "a list of a dozen polls or more";
-    std::printf("the list in %d polls with port 301's ports in each\n", polls);
+    EXPECT_GE(listPolls, 10) << "a list of a dozen polls or more";
+    EXPECT_LE(listPolls, 15) << "every port within 1.5 s";
+    // Two or three in their turns; one more in the poll that reads port
+    // 300 again, or in one whose list was read whole.
+    EXPECT_LE(mostOfTheSeven, 4) << "the seven read every third poll take turns";
+    for (const auto& port : mostPollsApart)
+        EXPECT_EQ(port.second, longestGap[port.first]) << port.first << ": read at least every " << port.second
+                                                       << " polls";
+    std::printf("the list in %d polls with the inching permission in each, port 300, 1010, 1510, 1020, 1520, 1040 "
+                "and 1540 every %d polls at most, %d of them a poll\n",
+                listPolls, longestGap[1020], mostOfTheSeven);
 }
 
 // On the line of 87 us a byte a poll reads a part of the list; a byte
@@ -1478,7 +1567,8 @@ TEST_F(PollTest, OnlySealsOneAfterTheOtherCountAsALostConfiguration)
 
 // Every proof's and seal's port addresses: none of their bytes a command
 // letter (a byte lost ahead of one would make the device take it for a
-// command), none of the display's ports, none twice in a row.
+// command), none of the display's ports, none twice in a row, none whose
+// configure makes a source port when its high byte is lost.
 TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
 {
     ModelClock::Use();
@@ -1494,7 +1584,413 @@ TEST_F(PollTest, ProofAndSealAddressesCarryNoCommandLetter)
                 i += 3;
             }
     }
-    EXPECT_GT(lows.size(), 150u) << "addresses drawn all over";
+    EXPECT_GT(lows.size(), 100u) << "addresses drawn all over the low bytes below 0x80 (120 not letters)";
+}
+
+// The decode tick's rule for the inching request (port 301 word 0 bit 0),
+// as it prepares port 301 for the next poll while the inching screen sends.
+void DecodeInchingRequest()
+{
+    const bool allowed = (HBB1_1215[0] >> 14 & 1) || (HBB2_1715[0] >> 14 & 1);
+    DDU_301[0] = static_cast<unsigned short>((DDU_301[0] & ~1u) | (allowed ? 1u : 0u));
+}
+
+// Two faults inside one reply on the line of 87 us a byte: a byte nobody
+// asked for right ahead of a read's reply and one of its own bytes lost, so
+// that it comes as long as it should and ends with the device
+// configuration, its bytes up to the lost one a byte late (the status byte
+// in word 0's high byte). 40 pairs at 1215, 40 at 1715 (whose word 0 bit 14
+// allows inching; the vehicle never allows it here), each byte of the
+// port's data and freshness lost in turn, the stray byte with both sink bits, one, or none; 40
+// at port 300 while it publishes six wheel diameters. The inching
+// permission never reaches a buffer, so port 301 never carries the inching
+// request; port 300's buffer never holds other diameters than its own.
+TEST_F(PollTest, TwoFaultsInsideOneReplyNeverActOnPortThreeHundredOne)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    DDU_301[0] = 0;
+    for (unsigned short port : {1215, 1715})
+        Device().SetSinkWord(port, 0, 0x0011);
+    Device().SetSinkWord(300, 0, 0x8000);
+    for (unsigned w = 2; w <= 7; ++w)
+        Device().SetSinkWord(300, w, 1050);
+    SerialLine::Install(87);
+    const auto poll = [] {
+        PacedPolls(1);
+        DecodeInchingRequest();
+    };
+    for (int i = 0; i < 20 && DDU_300[2] != 1050; ++i)
+        poll();
+    ASSERT_EQ(1050, DDU_300[2]);
+    const unsigned char strays[] = {0xC5, 0xC0, 0xFF, 0x40, 0x80, 0xA5, 0x3C, 0xD0};
+    int struck = 0, polls = 0, wrongPolls = 0;
+    std::string first;
+    for (unsigned short port : {1215, 1715, 300}) {
+        for (int pair = 0; pair < 40; ++pair) {
+            char fault[40];
+            std::snprintf(fault, sizeof fault, "pair:%d:%02X@%u", 1 + pair % 34, strays[pair % 8], port);
+            ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults)) << fault;
+            // Struck, then two polls with clean reads: the pairs never strike
+            // two reads of the port one after the other.
+            for (int n = 0, clean = 0; n < 40 && clean < 2; ++n) {
+                clean += Device().faults.OnceArmed() ? 0 : 1;
+                poll();
+                ++polls;
+                const bool inching = (HBB1_1215[0] | HBB2_1715[0]) & 0x4000;
+                const bool diameters = !std::all_of(DDU_300 + 2, DDU_300 + 8, [](unsigned short d) { return d == 1050; });
+                const bool request = Device().PortWord(301, 0) & 1;
+                if (inching || diameters || request) {
+                    ++wrongPolls;
+                    if (first.empty())
+                        first = std::string(fault) + (inching ? ": the inching permission taken" : "") +
+                                (diameters ? ": port 300's diameters shifted" : "") +
+                                (request ? ": port 301 put with the inching request" : "");
+                }
+            }
+            struck += Device().faults.OnceArmed() ? 0 : 1;
+            ASSERT_TRUE(mvbsim::ApplyFault("none", Device().faults));
+        }
+    }
+    EXPECT_EQ(120, struck) << "every pair struck its read";
+    EXPECT_EQ(0, wrongPolls) << first;
+    std::printf("120 pairs inside one reply (40 each at 1215, 1715, 300) over %d polls: the inching permission, "
+                "the request or another diameter after %d polls\n",
+                polls, wrongPolls);
+}
+
+// Two pairs inside one reply of 1215 with a read of it between them that
+// a seal out of step threw away (a byte nobody asked for ahead of the
+// seal's reply): the two shifted reads are proven one after the other but
+// are not two reads one after the other, so they do not agree; the
+// inching permission is never taken.
+struct PairAfterAFailedSeal {
+    static int stage;  // 1: the first pair struck, the seal fault armed; 2: the second pair armed
+    static void Out(unsigned char value, unsigned short port)
+    {
+        mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+        if (stage == 1 && !device.faults.OnceArmed()) {
+            EXPECT_TRUE(mvbsim::ApplyFault("pair:6:C5@1215", device.faults));
+            stage = 2;
+        }
+        SerialLine::Out(value, port);
+    }
+};
+int PairAfterAFailedSeal::stage = 0;
+
+TEST_F(PollTest, TwoPairsWithAReadThrownAwayBetweenThemDoNotAgree)
+{
+    for (unsigned short p : {1215, 1715})
+        Device().SetSinkWord(p, 0, 0x0011);
+    SerialLine::Install(87);
+    ModelClock::Use(&PairAfterAFailedSeal::Out);
+    PairAfterAFailedSeal::stage = 0;
+    PacedPolls(20, [] { return AllHold(&Pattern); });
+    for (int event = 0; event < 10; ++event) {
+        ASSERT_TRUE(mvbsim::ApplyFault("pair:5:C5@1215", Device().faults));
+        PacedPolls(10, [] { return !Device().faults.OnceArmed(); });
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+        PairAfterAFailedSeal::stage = 1;
+        std::string lines;
+        for (int n = 0; n < 20 && (PairAfterAFailedSeal::stage < 2 || Device().faults.OnceArmed()); ++n) {
+            lines += PacedPolls(1);
+            ASSERT_FALSE(HBB1_1215[0] & 0x4000) << "event " << event << ": the inching permission taken";
+        }
+        ASSERT_EQ(2, PairAfterAFailedSeal::stage);
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        EXPECT_NE(std::string::npos, lines.find(kOutOfStep)) << "the seal between them failed";
+        for (int n = 0; n < 3; ++n) {
+            PacedPolls(1);
+            ASSERT_FALSE(HBB1_1215[0] & 0x4000) << "event " << event << ": the inching permission taken";
+        }
+        PairAfterAFailedSeal::stage = 0;
+    }
+}
+
+// A read whose status byte has no sink bit brings no data of the bus (or a
+// byte nobody asked for stands in its place, two faults inside the reply):
+// its buffer keeps its words, and the list goes on. 20 such pairs at 1020,
+// the stray byte without a sink bit: its buffer never shifted.
+TEST_F(PollTest, AReadWhoseStatusHasNoSinkBitBringsNothing)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    const unsigned char strays[] = {0x00, 0x3C, 0x15, 0x2A};
+    for (int pair = 0; pair < 20; ++pair) {
+        char fault[40];
+        std::snprintf(fault, sizeof fault, "pair:%d:%02X@1020", 3 + pair, strays[pair % 4]);
+        ASSERT_TRUE(mvbsim::ApplyFault(fault, Device().faults));
+        for (int n = 0; n < 20 && Device().faults.OnceArmed(); ++n) {
+            ASSERT_EQ("", PacedPolls(1));
+            ASSERT_EQ("", ForeignWord()) << fault;
+        }
+        ASSERT_FALSE(Device().faults.OnceArmed()) << fault;
+    }
+    EXPECT_TRUE(AllHold(&Pattern));
+}
+
+// The vehicle withdraws the inching permission (1215 and 1715 word 0 bit
+// 14 cleared) at a time of the test's choosing on the model's clock; when
+// port 301's inching request went off in the device.
+struct Withdrawal {
+    static long long atUs, offUs;  // -1: none pending, not yet off
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (atUs >= 0 && ModelClock::Us() >= atUs) {
+            for (unsigned short p : {1215, 1715})
+                mue_sim::InProcessDevice().SetSinkWord(p, 0, 0x0011);
+            atUs = -1;
+        }
+        SerialLine::Out(value, port);
+    }
+};
+long long Withdrawal::atUs = -1, Withdrawal::offUs = -1;
+
+// 100 withdrawals on the cab's line of 87 us a byte, each at another
+// millisecond of the poll's period (the decode tick runs after each poll,
+// whatever its phase: it prepares port 301 for the next): port 301's
+// inching request goes off within 200 ms of each. 1215 and 1715 are read
+// last in every poll and sealed within it.
+TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOneWithin200Ms)
+{
+    std::copy(kPort301, kPort301 + 16, DDU_301);
+    SerialLine::Install(87);
+    ModelClock::Use(&Withdrawal::Out);
+    Device().SetWordChangeObserver([](unsigned port, unsigned word, unsigned short before, unsigned short after) {
+        if (port == 301 && word == 0 && (before & 1) && !(after & 1))
+            Withdrawal::offUs = ModelClock::Us();
+    });
+    long long start = 0;
+    const auto poll = [&start] {
+        start = ModelClock::Us();
+        PacedPolls(1);
+        DecodeInchingRequest();
+    };
+    std::vector<long long> offMs;
+    for (int k = 0; k < 100; ++k) {
+        for (unsigned short p : {1215, 1715})
+            Device().SetSinkWord(p, 0, 0x4011);
+        for (int i = 0; i < 20 && !(Device().PortWord(301, 0) & 1); ++i)
+            poll();
+        ASSERT_TRUE(Device().PortWord(301, 0) & 1) << k << ": the request goes out once allowed";
+        poll();
+        Withdrawal::atUs = ModelClock::Us() + 100000 - (ModelClock::Us() - start) + k * 1000 + 137;
+        Withdrawal::offUs = -1;
+        const long long at = Withdrawal::atUs;
+        for (int i = 0; i < 10 && Withdrawal::offUs < 0; ++i)
+            poll();
+        ASSERT_GE(Withdrawal::offUs, at) << k << ": the request never went off";
+        offMs.push_back((Withdrawal::offUs - at) / 1000);
+    }
+    Device().SetWordChangeObserver(nullptr);
+    std::sort(offMs.begin(), offMs.end());
+    EXPECT_LE(offMs.back(), 200) << "the slowest of 100 withdrawals";
+    std::printf("100 withdrawals on the model's clock: port 301's inching request off after %lld ms at least, %lld "
+                "the median, %lld at 90 %%, %lld at most\n",
+                offMs.front(), offMs[50], offMs[90], offMs.back());
+}
+
+// Port 301 carrying a wheel diameter of 1096 mm (0x0448: the letter 'H')
+// followed by one of 1070: the put's letter lost, the device takes those
+// bytes for a configuration of port 1070 (0x042E, a 2-byte sink in place of
+// 8). Port 301 is put again; the seals read back one table port each in
+// turn, and the one that reads 1070 back otherwise configures it again at
+// once, said in one line: within 15 s on the cab's line (120 ports, one a
+// poll). The same for a port configured otherwise in place (port-config),
+// and for one configured otherwise again right after it was configured
+// again (said once all the same).
+TEST_F(PollTest, APortReconfiguredByALostPutLetterIsConfiguredAgainWithinFifteenSeconds)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        unsigned short port, wrong;
+        int againAfterMend;
+    } cases[] = {
+        {"a lost put letter", "lose:0", 1070, 0x042E, 0},  // the next command: the poll's put of port 301
+        {"port 1 configured in place", "port-config:0x0001", 1, 0x0001, 0},
+        {"port 270 made a source", "port-config:0x810E", 270, 0x810E, 0},
+        {"port 1 configured otherwise again", "port-config:0x0001", 1, 0x0001, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mvb_poll_reset();
+        Device().Reset();
+        MVB_Init_list();
+        mue_app_put_own_config();
+        PublishAll();
+        std::fill(DDU_301, DDU_301 + 16, 0);
+        const unsigned short diameters[] = {0x0448, 1070, 1050, 1050, 1050, 1050};
+        std::copy(diameters, diameters + 6, DDU_301 + 2);
+        SerialLine::Install(87);
+        ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+        const MvbPort* entry = nullptr;
+        for (const MvbPort& e : mvb_config_ports)
+            if (e.port == c.port)
+                entry = &e;
+        ASSERT_NE(nullptr, entry);
+        const unsigned short right = mvb_port_config_word(*entry);
+        ASSERT_EQ(right, Device().PortConfig(c.port));
+        ASSERT_TRUE(mvbsim::ApplyFault(c.fault, Device().faults));
+        PacedPolls(1);
+        ASSERT_FALSE(Device().faults.OnceArmed());
+        ASSERT_EQ(c.wrong, Device().PortConfig(c.port)) << "the device took the bytes for a configuration";
+        const long long wrongFrom = ModelClock::Us();
+        std::string lines;
+        int again = c.againAfterMend;
+        for (int poll = 0; poll < 200; ++poll) {
+            lines += PacedPolls(1);
+            if (Device().PortConfig(c.port) != right)
+                continue;
+            if (again == 0)
+                break;
+            ASSERT_TRUE(mvbsim::ApplyFault(c.fault, Device().faults));  // before the next seal reads it back
+            --again;
+        }
+        EXPECT_EQ(right, Device().PortConfig(c.port));
+        const double seconds = static_cast<double>(ModelClock::Us() - wrongFrom) / 1e6;
+        EXPECT_LE(seconds, 15.0);
+        lines += PacedPolls(130);  // a whole turn more: said once
+        char line[96];
+        std::snprintf(line, sizeof line, "MVB port %u configuration read back 0x%04X, not 0x%04X: configured again\n",
+                      c.port, c.wrong, right);
+        EXPECT_EQ(1u, testsupport::CountOf(lines, line)) << lines;
+        EXPECT_EQ(std::string::npos, lines.find("lost its configuration")) << lines;
+        for (const MvbPort& e : mvb_config_ports)
+            EXPECT_EQ(mvb_port_config_word(e), Device().PortConfig(e.port)) << e.port;
+        std::printf("%s: port %u configured again %.1f s after it was configured otherwise\n", c.name, c.port,
+                    seconds);
+    }
+}
+
+// The high byte of a proof's or a seal's configure lost, 60 times: the
+// device takes the configure's low byte and the next letter ('I') for a
+// configuration word, which never makes a source port (the display's
+// device would send on the bus at an address not its own): no port but
+// 301 is ever a source. The stream is proven again each time.
+TEST_F(PollTest, ALostHighByteOfAProofsOrSealsConfigureNeverMakesASourcePort)
+{
+    SerialLine::Install(87);
+    ASSERT_EQ("", PacedPolls(20, [] { return AllHold(&Pattern); }));
+    std::string lines;
+    for (int event = 0; event < 60; ++event) {
+        ASSERT_TRUE(mvbsim::ApplyFault("lose:1@H", Device().faults));
+        lines += PacedPolls(10, [] { return !Device().faults.OnceArmed(); });
+        ASSERT_FALSE(Device().faults.OnceArmed()) << event;
+        lines += PacedPolls(8);
+        for (unsigned port = 0; port < mue_pd_full_port_number_max; ++port)
+            ASSERT_TRUE(port == 301 || !(Device().PortConfig(port) & mue_pd_full_port_config_src))
+                << "event " << event << ": port " << port << " a source, 0x" << std::hex << Device().PortConfig(port);
+    }
+    lines += PacedPolls(40, [] { return mvb_poll_link() == MvbLink::InStep && AllHold(&Pattern); });
+    EXPECT_TRUE(AllHold(&Pattern)) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("configured again")) << lines;
+}
+
+// A device that stops taking bytes in the middle of a run, on the model's
+// clock: the poll that finds it so says the time-out line and leaves it
+// alone; the next polls do not touch it, it is tried again every 5 s (each
+// try costs one budget), never said again; once it takes bytes it is read.
+TEST_F(PollTest, ADeviceThatStopsTakingBytesIsTriedEveryRetryIntervalAndSaidOnce)
+{
+    ModelClock::Use();
+    const auto pollOf = [this](std::string& lines) {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        const long long took = ModelClock::Us() - start;
+        ModelClock::nowUs = start + 100000;
+        return took;
+    };
+    std::string lines;
+    for (int i = 0; i < 5; ++i)
+        pollOf(lines);
+    ASSERT_TRUE(AllButTheDiametersHold(&Pattern));
+    ASSERT_EQ("", lines);
+    Device().faults.neverTakesBytes = true;
+    std::vector<long long> triedAtMs;
+    const long long stoppedAt = ModelClock::Ms();
+    for (int i = 0; i < 120; ++i)  // 12 s
+        if (pollOf(lines) > 1000)
+            triedAtMs.push_back(ModelClock::Ms() - 100 - stoppedAt);
+    EXPECT_EQ(kTimeoutLine, lines) << "said once";
+    ASSERT_EQ(3u, triedAtMs.size()) << "tried when it stopped, then every 5 s";
+    EXPECT_EQ(0, triedAtMs[0]);
+    for (int i = 1; i < 3; ++i) {  // the first poll at or after the retry time
+        EXPECT_GE(triedAtMs[i] - triedAtMs[i - 1], mvb_poll_retry_seconds * 1000);
+        EXPECT_LE(triedAtMs[i] - triedAtMs[i - 1], mvb_poll_retry_seconds * 1000 + 100);
+    }
+    Device().faults.neverTakesBytes = false;
+    PublishAllB();
+    lines.clear();
+    for (int i = 0; i < 60 && !AllButTheDiametersHold(&PatternB); ++i)
+        pollOf(lines);
+    EXPECT_TRUE(AllButTheDiametersHold(&PatternB)) << "read again at the next try";
+}
+
+// A proof sent in a poll whose reply comes late (150 ms, after the next
+// poll has begun): the poll that finds it left over takes what has come of
+// it and returns at once, keeping the poll's budget for the main loop (it
+// sends nothing while the proof is owed); the poll after takes the proof
+// and reads again. The proof follows a seal out of step (a byte nobody
+// asked for ahead of its reply); replies otherwise come at once.
+struct LateProof {
+    static int sAfterStray;  // commands 'S' begun since the stray byte struck
+    static bool on;
+    static std::size_t pending;
+    static void Out(unsigned char value, unsigned short port)
+    {
+        if (port == cch_reg_data && on) {
+            if (pending == 0) {
+                pending = mue_sim::CommandLength(value);
+                mue_sim::MueDevice& device = mue_sim::InProcessDevice();
+                if (pending > 0 && value == 'S' && !device.faults.OnceArmed() && ++sAfterStray == 2) {
+                    device.faults.lateOnceMs = 150;  // the proof's: the seal's own 'S' was the first
+                    on = false;
+                }
+            }
+            if (pending > 0)
+                --pending;
+        }
+        ModelClock::Out(value, port);
+    }
+};
+int LateProof::sAfterStray = 0;
+bool LateProof::on = false;
+std::size_t LateProof::pending = 0;
+
+TEST_F(PollTest, AProofLeftOverFromAnEarlierPollIsNotWaitedFor)
+{
+    ModelClock::Use(&LateProof::Out);
+    const auto poll = [this](std::string& lines) {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        const long long took = ModelClock::Us() - start;
+        ModelClock::nowUs = start + 100000;
+        return took;
+    };
+    std::string lines;
+    poll(lines);
+    poll(lines);
+    ASSERT_EQ("", lines);
+    PublishAllB();
+    ASSERT_TRUE(mvbsim::ApplyFault("stray-before:C1@I301", Device().faults));
+    LateProof::sAfterStray = 0;
+    LateProof::pending = 0;
+    LateProof::on = true;
+    poll(lines);
+    ASSERT_FALSE(LateProof::on) << "the proof went out in the poll of the seal out of step";
+    ASSERT_EQ(MvbLink::Proving, mvb_poll_link());
+    const long long leftOverUs = poll(lines);
+    EXPECT_LE(leftOverUs, 1000) << "the poll with the proof left over returns at once";
+    EXPECT_EQ(MvbLink::Proving, mvb_poll_link());
+    poll(lines);
+    EXPECT_EQ(MvbLink::InStep, mvb_poll_link());
+    for (int i = 0; i < 3; ++i)
+        poll(lines);
+    EXPECT_TRUE(AllHold(&PatternB));
+    EXPECT_EQ(std::string(kOutOfStep) + "\n" + kInStepAgain + "\n", lines);
+    std::printf("a proof left over, its reply late: that poll held the caller %.3f ms\n",
+                static_cast<double>(leftOverUs) / 1000);
 }
 
 }  // namespace

@@ -157,10 +157,12 @@ TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
 
     // Then whole polls: in the first the proof (the device configuration
     // read, two fresh port addresses configured and read back); in each the
-    // write of 301 and its read-back, the 107 reads in poll order, each with
-    // the device configuration read behind it, and their seal (port 301's
-    // configuration and the device configuration read back, two fresh
-    // addresses more).
+    // write of 301 and its read-back, the list's 98 reads in poll order,
+    // then the ports read on their own (every one of them, the list read
+    // whole in the poll), each read with the device
+    // configuration read behind it, and their seal (port 301's
+    // configuration, the next table port's and the device configuration
+    // read back, two fresh addresses more).
     Bytes write = Word('P', 301);
     write.resize(35, 0);
     write[3 + 4] = 0x0B;
@@ -170,7 +172,14 @@ TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
             ASSERT_EQ(i % 2 ? "49" : "48", frames[at++].substr(0, 2)) << what;
     };
     std::size_t at = expected.size(), polls = 0;
-    while (at < frames.size() && frames.size() - at >= 223) {
+    while (at < frames.size()) {
+        std::vector<unsigned short> reads;
+        for (int i = 0; i < mvb_poll_read_count; ++i)
+            if (mvb_often_read_of(i) < 0)
+                reads.push_back(mvb_poll_ports[i].port);
+        for (const MvbOftenRead& often : mvb_often_reads)  // the list read whole: every one due
+            reads.push_back(mvb_poll_ports[often.read].port);
+        ASSERT_LE(at + (polls == 0 ? 5 : 0) + 3 + 2 * reads.size() + 7, frames.size()) << "poll " << polls;
         if (polls == 0) {
             ASSERT_EQ("53", frames[at++]) << "the proof";
             echo(at, "the proof");
@@ -178,11 +187,12 @@ TEST_F(SocketTest, StartUpAndTenPollsAgainstMvbsim)
         ASSERT_EQ(Hex(write), frames[at++]) << "poll " << polls;
         ASSERT_EQ(Hex(Word('G', 301)), frames[at++]) << "port 301 read back, poll " << polls;
         ASSERT_EQ("53", frames[at++]) << "poll " << polls;
-        for (int i = 0; i < mvb_poll_read_count; ++i) {
-            ASSERT_EQ(Hex(Word('G', mvb_poll_ports[i].port)), frames[at++]) << "poll " << polls;
+        for (unsigned short port : reads) {
+            ASSERT_EQ(Hex(Word('G', port)), frames[at++]) << "poll " << polls;
             ASSERT_EQ("53", frames[at++]) << "poll " << polls;
         }
         ASSERT_EQ(Hex(Word('I', 301)), frames[at++]) << "poll " << polls;
+        ASSERT_EQ(Hex(Word('I', mvb_config_ports[polls].port)), frames[at++]) << "poll " << polls;
         ASSERT_EQ("53", frames[at++]) << "poll " << polls;
         echo(at, "the seal");
         ++polls;
@@ -223,7 +233,7 @@ TEST_F(SocketTest, ClosedLinkIsOpenedAgainAndConfiguredAtTheNextRetry)
     const unsigned long startUp = 3 + 4096 + 360 + 2 + 360;
     // The proof, port 301 and its read-back, the list, its seal; each read
     // with the device configuration read behind it.
-    const unsigned long firstPoll = 5 + 1 + 2 + 2 * 107 + 6;
+    const unsigned long firstPoll = 5 + 1 + 2 + 2 * 107 + 7;
     StartSimulator("0 port 3300 0 0x7788\n", {"--close-after", std::to_string(startUp + firstPoll)});
     OffsetClockMs::Use();
     testing::internal::CaptureStdout();

@@ -42,6 +42,19 @@ const char kThirteenDoubleFaults[] =
     "+2000 fault double@1715;+2250 fault double@1715;+2500 fault double@1715;+2750 fault double@1715;"
     "+3000 fault double@1715";
 
+// Forty faults `pair:N:C5@PORT` 300 ms apart, N 1 to 34 in turn.
+inline std::string FortyPairsAt(unsigned port)
+{
+    std::ostringstream events;
+    for (int pair = 0; pair < 40; ++pair)
+        events << (pair ? ";+" + std::to_string(300 * pair) + " " : "") << "fault pair:" << 1 + pair % 34 << ":C5@"
+               << port;
+    return events.str();
+}
+const std::string kFortyPairsAt1215Text = FortyPairsAt(1215), kFortyPairsAt1715Text = FortyPairsAt(1715);
+const char* const kFortyPairsAt1215 = kFortyPairsAt1215Text.c_str();
+const char* const kFortyPairsAt1715 = kFortyPairsAt1715Text.c_str();
+
 const StreamFault kStreamFaults[] = {
     {"ReplyAFewGiveUpTimesLate", "late 1000 1020", "", 1000, false, 0, 0, false, false, kOutOfStep},
     {"ReplyInTwoParts", "split 20", "", 20, false, 0, 0, false, false, ""},
@@ -65,6 +78,18 @@ const StreamFault kStreamFaults[] = {
      "MVB device configuration read back 0x0000, not 0xD099: configured again"},
     {"PacedDeviceRestartsBehindTheLink", "fault restart", "", 0, false, 0, 87, false, false,
      "MVB device lost its configuration: configured again", true},
+    // Forty pairs of faults inside one reply each (a byte nobody asked for
+    // ahead of a read's reply, with both sink bits, and one of its own bytes
+    // lost: as long as it should be, 1215's or 1715's status byte in word
+    // 0, whose bit 14 allows inching), 300 ms apart, each byte of the port's
+    // data lost in turn.
+    {"PacedFortyPairsInsideOneReplyAt1215", kFortyPairsAt1215, "", 12000, false, 0, 87, false, false, ""},
+    {"PacedFortyPairsInsideOneReplyAt1715", kFortyPairsAt1715, "", 12000, false, 0, 87, false, false, ""},
+    // A put's data taken for a configuration of port 1070 (a lost put
+    // letter; a 2-byte sink in place of 8): the seals' read-back of one
+    // table port a poll finds it within 12 s and configures it again.
+    {"PacedPortConfiguredByAPutsData", "fault port-config:0x042E", "", 13000, false, 0, 87, false, false,
+     "MVB port 1070 configuration read back 0x042E, not 0x242E: configured again"},
     // Three seconds of mvbsim's random mix of the line's faults, at 3 % of
     // the commands (the put's bytes among them).
     {"PacedRandomMixForThreeSeconds", "fault mix:30:11;+3000 fault none", "", 3000, false, 0, 87, false, true,

@@ -444,9 +444,68 @@ TEST(DeviceFaults, NamesOfTheLineFaults)
     EXPECT_EQ(1715, set.oncePort);
     ASSERT_TRUE(mvbsim::ApplyFault("none", set));
     EXPECT_EQ(0u, set.mixPermille);
+    ASSERT_TRUE(mvbsim::ApplyFault("pair:10:C5@1215", set));
+    EXPECT_EQ(Bytes({0xC5}), set.strayBefore);
+    EXPECT_TRUE(set.dropOnce);
+    EXPECT_EQ(10u, set.dropAt);
+    EXPECT_EQ(1215, set.oncePort);
+    ASSERT_TRUE(mvbsim::ApplyFault("none", set));
+    ASSERT_TRUE(mvbsim::ApplyFault("pair", set));
+    EXPECT_EQ(Bytes({0xC5}), set.strayBefore) << "both sink bits set";
+    EXPECT_EQ(1u, set.dropAt) << "the status byte lands in word 0";
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:1@H", set));
+    EXPECT_EQ(MueDevice::Faults::kAnyPort, set.oncePort);
+    EXPECT_EQ('H', set.onceLetter);
+    EXPECT_EQ(1u, set.loseAt);
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:2@H1070", set));
+    EXPECT_EQ(1070, set.oncePort);
+    ASSERT_TRUE(mvbsim::ApplyFault("port-config:0x042E", set));
+    EXPECT_EQ(0x042E, set.newPortConfig);
+    EXPECT_TRUE(set.OnceArmed());
+    ASSERT_TRUE(mvbsim::ApplyFault("none", set));
+    EXPECT_EQ(-1, set.newPortConfig);
+    for (const char* bad : {"pair:35", "pair:1:C5C5", "pair:1:X", "pair@P301", "pair@H", "drop@H", "lose:1@H1070",
+                            "port-config:", "port-config:0x10000", "port-config"})
+        EXPECT_FALSE(mvbsim::ApplyFault(bad, set)) << bad;
     for (const char* name : {"twice", "trailing:", "trail:", "stray-before:", "echo", "lose[:", "drop[:", "change[:",
-                             "double[:", "mix:", "@[G|I|P]"})
+                             "double[:", "pair[:", "mix:", "@[G|I|P|H]", "@H", "port-config:"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
+}
+
+// The faults this display's poll must stand that strike inside one reply
+// or one command: two faults inside one reply (a stray byte ahead of it and
+// one of its bytes lost: as long as it should be, its first bytes a byte
+// late); a put's data taken for a port configuration; a configure's high
+// byte lost (the device takes its low byte and the next letter as the
+// configuration word).
+TEST(DeviceFaults, PairInsideOneReplyPortConfiguredAndLostHighByteOfAConfigure)
+{
+    MueDevice& device = mue_sim::InProcessDevice();
+    device.Reset();
+    device.SetSinkWord(1215, 0, 0x0000);
+    device.SetSinkWord(1215, 1, 0x1234);
+    ASSERT_TRUE(mvbsim::ApplyFault("pair:1:C5@1215", device.faults));
+    const Bytes read = {'H', 0x14, 0xBF, 'G', 0x04, 0xBF};  // a 4-byte sink, read
+    device.Feed(read.data(), read.size());
+    Bytes reply(35);
+    ASSERT_EQ(35u, device.TakeReply(reply.data(), reply.size())) << "as long as a reply";
+    EXPECT_EQ(0xC5, reply[0]) << "the stray byte in the status byte's place";
+    EXPECT_EQ(0xC0, reply[1]) << "the status byte in word 0's high byte: bit 14 set";
+    EXPECT_EQ(0x00, reply[2]) << "word 0's low byte, its high byte lost";
+    EXPECT_EQ(0x12, reply[3]);
+    EXPECT_FALSE(device.faults.OnceArmed());
+
+    ASSERT_TRUE(mvbsim::ApplyFault("port-config:0x042E", device.faults));
+    const Bytes config = {'I', 0x04, 0x2E};
+    device.Feed(config.data(), config.size());
+    EXPECT_EQ(0x042E, device.PortConfig(1070)) << "before the next command";
+
+    ASSERT_TRUE(mvbsim::ApplyFault("lose:1@H", device.faults));
+    const Bytes configure = {'H', 0x05, 0xB3, 'I', 0x05, 0xB3};  // a fresh address, 0x5B3, read back
+    device.Feed(configure.data(), configure.size());
+    EXPECT_EQ(0xB349, device.PortConfig(0x349)) << "its low byte and the next letter: a source port at 0x349";
+    EXPECT_FALSE(device.PortConfigured(0x5B3));
+    EXPECT_FALSE(device.faults.OnceArmed());
 }
 
 // The replies after a late one wait behind it and come in order, and a
@@ -629,7 +688,7 @@ TEST(DeviceFaults, ScenarioLinesAndFaultNamesOfTheReplyStreamFaults)
     }
     mvbsim::ParseScenario("1 fault x", scenario, error);
     for (const char* name : {"forget-on-reopen", "stray", "close-mid-reply", "late:<ms 1-600000>", "split:<ms 1-600000>",
-                             "@[G|I|P]<port 0-4095>"})
+                             "@[G|I|P|H]<port 0-4095>"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 

@@ -8,8 +8,8 @@
 // damaged values, a crowded media root.
 //
 // Each run goes through every access: start-up, the inching screen (whose
-// inching flag the bus toggles every 100 ms, so that every poll changes
-// port 301 and mvbsim's log shows each one), a fault onset (table, counts,
+// inching flag the bus toggles every 300 ms, so that port 301 changes every
+// few polls and mvbsim's log shows the poll going on), a fault onset (table, counts,
 // log row), the inching speed stepped and saved, new wheel diameters from
 // the bus (saved), f1 (the copy onto the stick), f3 and its pages, Home.
 // In every run: the poll never pauses for more than a second, each key is
@@ -94,9 +94,10 @@ std::string Scenario()
     std::ostringstream scenario;
     scenario << "0 port 300 0 0x8000\n";
     for (int word = 2; word < 8; ++word) scenario << "0 port 300 " << word << " 1050\n";
-    // The bus allows inching every other 100 ms: on the inching screen
-    // every poll sends another port 301.
-    for (int ms = 0, on = 1; ms < Scaled(120000); ms += 100, on = !on)
+    // The bus allows inching for 300 ms, then not for 300 ms: on the
+    // inching screen every few polls send another port 301 (an allowing
+    // change is taken once two reads one after the other agree).
+    for (int ms = 0, on = 1; ms < Scaled(120000); ms += 300, on = !on)
         scenario << ms << " port 1215 0 " << (on ? "0x4000" : "0") << "\n";
     scenario << FaultStart() - 500 << " port 1010 4 0x100\n"
              << FaultStart() << " port 1804 0 20107\n"

@@ -18,8 +18,10 @@
 // is never configured again for a check answered out of step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 
 #include "BusLinkRun.h"
 #include "PortTable.h"
+#include "ProgramSupport.h"
 #include "ReplyStreamFaults.h"
 #include "TestSupport.h"
 #include "TimeBound.h"
@@ -120,11 +123,11 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
                 seq.push_back(frame.frame.substr(0, 8));
         std::size_t failed = 0;
         std::string firstAfterPut;
-        for (std::size_t i = 0; i + 6 < seq.size(); ++i) {
+        for (std::size_t i = 0; i + 7 < seq.size(); ++i) {
             if (seq[i] == "50 01 2D" && seq[i + 1] == "47 01 2D" && seq[i + 2] == "53")
                 firstAfterPut = seq[i + 3];
-            const bool seal = seq[i] == "49 01 2D" && seq[i + 1] == "53";
-            if (!seal || seq[i + 6] != "53" || firstAfterPut.empty())
+            const bool seal = seq[i] == "49 01 2D" && seq[i + 1].substr(0, 2) == "49" && seq[i + 2] == "53";
+            if (!seal || seq[i + 7] != "53" || firstAfterPut.empty())
                 continue;  // a seal followed by a proof: it failed
             const std::string covered = firstAfterPut;
             for (std::size_t j = i + 7; j + 3 < seq.size(); ++j)
@@ -167,5 +170,123 @@ TEST_P(ReplyStreamRun, PortThreeHundredOneCarriesNoBitOfAnotherPortsData)
 
 INSTANTIATE_TEST_SUITE_P(Device, ReplyStreamRun, ::testing::ValuesIn(replystream::kStreamFaults),
                          testsupport::CaseName());
+
+// The whole program on a line of 87 us a byte (mvbsim's --pace-us 87),
+// over the bench's socket.
+class PacedLineRun : public BusLinkRun {
+protected:
+    void StartPaced(const std::string& scenario)
+    {
+        StartSim(scenario, {"--frames", Out("frames.txt"), "--frames-times", "--pace-us", "87"});
+        StartDisplayOnSim();
+        WaitForScenarioStart();
+        WaitForWindow();
+    }
+};
+
+// From the main screen to the wheel-diameter screen, then 8316 on the
+// password keypad from its first cell and "OK".
+const std::vector<unsigned char> kToTheWheelScreenUnlocked = {
+    BusKeyLeft,  BusKeyLeft,  BusKeyEnter, BusKeyDown, BusKeyDown,  BusKeyRight, BusKeyEnter,
+    BusKeyUp,    BusKeyUp,    BusKeyRight, BusKeyEnter, BusKeyLeft, BusKeyLeft,  BusKeyEnter,
+    BusKeyDown,  BusKeyRight, BusKeyRight, BusKeyEnter, BusKeyDown, BusKeyDown,  BusKeyEnter};
+
+// Forty pairs of faults inside one reply of port 300 (a byte with both sink
+// bits ahead of its reply, one of its bytes lost: as long as it should be,
+// its first words a byte late), 300 ms apart, while port 300 publishes six
+// wheel diameters and the wheel-diameter screen, unlocked, sends the
+// store's on port 301 and writes them to the file on every tick: the file
+// never holds a diameter outside 1016..1097 nor port 301 carries one, and
+// port 300's own diameters still come (1060 at the end). (Port 300 is read
+// every third poll: pairs 300 ms apart may strike two of its reads one
+// after the other alike, which then agree; the decode tick's range check
+// keeps what they bring out.)
+TEST_F(PacedLineRun, TwoFaultsInsideOneReplyOfPort300NeverReachTheFileOrPort301)
+{
+    const unsigned long faultAt = Scaled(6000), newAt = faultAt + 12000 + 1500;
+    std::ostringstream scenario;
+    scenario << Markers(0x4000);
+    for (int pair = 0; pair < 40; ++pair)
+        scenario << faultAt + 300 * pair << " fault pair:" << 17 + pair % 18 << ":C5@300\n";
+    for (int w = 2; w <= 7; ++w)
+        scenario << newAt << " port 300 " << w << " 1060\n";
+    StartPaced(scenario.str());
+    ASSERT_TRUE(Keys().Settle());
+    ASSERT_TRUE(Keys().Write(kToTheWheelScreenUnlocked));
+    const auto sending = [this] {
+        for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read(Out("port301.log"))))
+            if (change.word == 2 && change.after == 1050)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(sending, 8000)) << "on the wheel-diameter screen, unlocked: " << Read(Out("port301.log"));
+    ASSERT_LT(Clock::now(), AtScenario(faultAt)) << "the display came up too late for the scenario";
+    std::set<std::string> files;
+    while (Clock::now() < AtScenario(newAt + 3000)) {
+        files.insert(Read(Work("wheeldiameteroutput.txt")));
+        Sleep(20);
+    }
+    unsigned long sentDiameters = 0;
+    for (const testsupport::Port301Change& change : testsupport::Port301Changes(Read(Out("port301.log"))))
+        if (change.word >= 2 && change.word <= 7) {
+            EXPECT_TRUE(change.after >= 1016 && change.after <= 1097)
+                << change.ms << " ms: port 301 word " << change.word << " " << change.after;
+            ++sentDiameters;
+        }
+    EXPECT_GE(sentDiameters, 6u) << "the wheel-diameter screen sends the store's diameters";
+    for (const std::string& file : files)
+        EXPECT_TRUE(file == WheelFile(1050) || file == WheelFile(1060) || file.empty()) << file;
+    EXPECT_EQ(WheelFile(1060), Read(Work("wheeldiameteroutput.txt"))) << "port 300's own diameters still come";
+    // Two reads one after the other struck alike (a pair every 300 ms, port
+    // 300 read every third poll) agree: the decode tick refuses the
+    // diameters they bring, said once an episode.
+    const std::size_t refused = testsupport::CountOf(DisplaySaid(), "MVB port 300 wheel diameters");
+    std::printf("40 pairs inside one reply of port 300: %zu versions of the file seen, %lu diameters sent, %zu sets "
+                "refused by the decode tick\n",
+                files.size(), sentDiameters, refused);
+}
+
+// 100 withdrawals of the inching permission on the inching screen, each at
+// another millisecond of the poll's period, 800 ms apart (allowed again
+// 400 ms after each): port 301's inching request goes off within 200 ms of
+// each, by mvbsim's clock.
+TEST_F(PacedLineRun, HundredWithdrawalsOfTheInchingPermissionEachReachPortThreeHundredOne)
+{
+    const unsigned long first = Scaled(6000);
+    std::vector<unsigned long> withdrawals;
+    std::ostringstream scenario;
+    scenario << Markers(0x4000);
+    for (int k = 0; k < 100; ++k) {
+        const unsigned long at = first + 800 * k + (37 * k) % 100;
+        withdrawals.push_back(at);
+        scenario << at << " port 1215 0 0\n" << at << " port 1715 0 0\n" << at + 400 << " port 1215 0 0x4000\n";
+    }
+    StartPaced(scenario.str());
+    ToTheInchingScreen(first);
+    if (HasFatalFailure())
+        return;
+    std::this_thread::sleep_until(AtScenario(withdrawals.back() + 1500));
+    const std::vector<Word0Change> changes = Word0Changes();
+    std::vector<long> offMs;
+    for (std::size_t k = 0; k < withdrawals.size(); ++k) {
+        const unsigned long at = withdrawals[k];
+        EXPECT_TRUE(InchingRequestAt(at)) << k << ": the request went out again before the withdrawal";
+        long off = -1;
+        for (const Word0Change& change : changes)
+            if (change.ms >= at && !(change.value & 1u)) {
+                off = static_cast<long>(change.ms - at);
+                break;
+            }
+        ASSERT_GE(off, 0) << k << ": the request never went off";
+        offMs.push_back(off);
+    }
+    std::vector<long> sorted = offMs;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("100 withdrawals over the socket: port 301's inching request off after %ld ms at least, %ld the "
+                "median, %ld at 90 %%, %ld at most; over 150 ms: %ld\n",
+                sorted.front(), sorted[50], sorted[90], sorted.back(),
+                static_cast<long>(std::count_if(sorted.begin(), sorted.end(), [](long ms) { return ms > 150; })));
+    EXPECT_TIME_LE(sorted.back(), Scaled(200)) << "the slowest of 100 withdrawals";
+}
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(WheelScreen, TakeOverRewritesTheLabels)
 {
     Run("go:16 T");
     VehicleSends(1060);
-    Run("T");
+    Run("T T");  // new diameters are taken once two reads of port 300 agree
     for (int row = 0; row < 6; ++row) {
         EXPECT_EQ(Wheel().m_Values[row], 1060 + row);
         EXPECT_EQ(Text(Wheel().m_ValueLabels[row]), std::to_string(1060 + row));
@@ -142,15 +142,21 @@ TEST_F(WheelScreen, TakeOverRewritesTheLabels)
     EXPECT_EQ(Text(Wheel().m_ValueLabels[0]), "1061");
 }
 
-TEST_F(WheelScreen, VehicleValuesOutsideTheLimitsWithdrawTheSendFlag)
+// The vehicle's values outside the limits are never taken: the screen, the
+// store and port 301 keep the diameters they had, sent with the bit.
+TEST_F(WheelScreen, VehicleValuesOutsideTheLimitsAreNeverTaken)
 {
     Run("go:16 E type:8316K E");
     EXPECT_EQ(store().WheelDiameterSendFlag, 1);
     VehicleSends(1000);
-    Run("T T");
-    EXPECT_EQ(store().WheelDiameterSendFlag, 0);
-    Run("T");
-    EXPECT_FALSE(Bit(DDU_301[0], 15));
+    Run("T T T");
+    EXPECT_EQ(store().WheelDiameterSendFlag, 1);
+    EXPECT_TRUE(Bit(DDU_301[0], 15));
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(store().WheelDiameters[row], 1050);
+        EXPECT_EQ(DDU_301[2 + row], 1050);
+        EXPECT_EQ(Text(Wheel().m_ValueLabels[row]), "1050");
+    }
 }
 
 TEST_F(WheelScreen, LeftAndRightClearTheSendFlagButKeepTheEdit)

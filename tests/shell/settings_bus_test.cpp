@@ -187,35 +187,40 @@ TEST_P(WheelTakeOver, SendBitOnlyWithDiametersWithinTheLimits)
     if (popup)
         Run("fault:20000");
     ASSERT_EQ(popup ? ScreenFaultPopup : ScreenWheelDiameter, layout().m_ShownScreen);
+    // Values outside the limits are never taken: port 301 goes on sending
+    // the store's, with the send bit; the rows and the file keep them.
+    const unsigned short before = receiptStaysSet ? 1060 : kStartDiameter;
+    const bool taken = Within(value);
+    const auto sent = [&](int word) { return taken ? value : word == 2 ? first : before; };
     VehicleSends(value, true);
     Run("T T");
     for (int word = 2; word < 8; ++word)
-        EXPECT_EQ(value, DDU_301[word]) << "the vehicle's values go out as taken over";
-    EXPECT_EQ(Within(value), SendBit());
+        EXPECT_EQ(sent(word), DDU_301[word]) << "the vehicle's values go out as taken over, if within the limits";
+    EXPECT_TRUE(SendBit());
 
     if (popup)
         Run("fault:0 T");
     ASSERT_EQ(ScreenWheelDiameter, layout().m_ShownScreen);
-    EXPECT_EQ(Within(value), SendBit());
-    ExpectRows(value);
+    EXPECT_TRUE(SendBit());
+    if (taken)
+        ExpectRows(value);
+    EXPECT_EQ(std::to_string(sent(2)), layout().m_WheelDiameter.m_ValueLabels[0].get_text());
     const std::string file = display().workDir() + "/wheeldiameteroutput.txt";
     FILE* saved = std::fopen(file.c_str(), "r");
     ASSERT_NE(saved, nullptr);
     int read = 0;
     EXPECT_EQ(1, std::fscanf(saved, "BOGIE1WHEELDIAMval1=%d", &read));
     std::fclose(saved);
-    EXPECT_EQ(value, read);
+    EXPECT_EQ(sent(2), read);
 
     // An edit of the first row starts from the screen's working value: the
-    // vehicle's when its receipt bit changed, else the one committed before.
-    // Beyond the limits the first step goes to the nearer limit. Nothing is
-    // sent before Enter.
+    // vehicle's when its receipt bit changed (and they were taken), else the
+    // one committed before. Nothing is sent before Enter.
     Run("E U T");
-    const unsigned short working = receiptStaysSet ? first : value;
-    const unsigned short edited =
-        working < 1016 ? 1016 : working > 1097 ? 1097 : std::min<unsigned short>(working + 1, 1097);
+    const unsigned short working = receiptStaysSet || !taken ? first : value;
+    const unsigned short edited = std::min<unsigned short>(working + 1, 1097);
     EXPECT_EQ(std::to_string(edited), layout().m_WheelDiameter.m_ValueLabels[0].get_text());
-    EXPECT_EQ(value, DDU_301[2]);
+    EXPECT_EQ(sent(2), DDU_301[2]);
     Run("E T");
     EXPECT_EQ(edited, DDU_301[2]);
 }

@@ -247,9 +247,13 @@ protected:
     }
     void AnyKeyboardKey(std::mt19937& random) { KeyboardKey(Pick(random, kKeyboardKeys)); }
     void EnterKey(std::mt19937&) { Key(BusKeyEnter); }
+    // A bit of port 301's ports that lets it send more is taken once two
+    // reads one after the other agree: two polls, so that no key's poll
+    // takes it.
     void InchingEnable(std::mt19937& random)
     {
         Publish(random() % 2 ? 1715 : 1215, 0, random() % 3 ? 0x4000 : 0);
+        Poll();
         Poll();
     }
     // On the inching screen, mostly with the bus taking the inching speed:
@@ -261,6 +265,7 @@ protected:
         if (!SettingsScreenInFront() || layout().m_TargetScreen != ScreenInchingMode)
             return;
         Publish(random() % 2 ? 1715 : 1215, 0, random() % 4 ? 0x4000 : 0);
+        Poll();
         Poll();
         const unsigned char step = random() % 2 ? BusKeyUp : BusKeyDown;
         for (unsigned n = random() % 12; n > 0; --n)
@@ -291,6 +296,7 @@ protected:
         } else {
             Publish(300, 2 + random() % 6, Pick(random, kDiameters));
         }
+        Poll();
         Poll();
     }
     void SavedSpeed(std::mt19937& random)

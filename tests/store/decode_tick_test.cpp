@@ -410,16 +410,60 @@ protected:
 
 TEST_F(BusWheelDiameters, TakenOverAndSaved)
 {
-    SendFromBus(900);
+    SendFromBus(1030);
     Ticks(1);
     EXPECT_EQ(store->WheelDiameterDataValid, 1);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(store->WheelDiameters[i], 900 + i);
-        EXPECT_EQ(store->ReceivedWheelDiameters[i], 900 + i);
+        EXPECT_EQ(store->WheelDiameters[i], 1030 + i);
+        EXPECT_EQ(store->ReceivedWheelDiameters[i], 1030 + i);
     }
     EXPECT_EQ(dir.ReadFile("wheeldiameteroutput.txt"),
-              "BOGIE1WHEELDIAMval1=900\nBOGIE2WHEELDIAMval2=901\nBOGIE3WHEELDIAMval3=902\n"
-              "BOGIE4WHEELDIAMval4=903\nBOGIE5WHEELDIAMval5=904\nBOGIE6WHEELDIAMval6=905\n");
+              "BOGIE1WHEELDIAMval1=1030\nBOGIE2WHEELDIAMval2=1031\nBOGIE3WHEELDIAMval3=1032\n"
+              "BOGIE4WHEELDIAMval4=1033\nBOGIE5WHEELDIAMval5=1034\nBOGIE6WHEELDIAMval6=1035\n");
+}
+
+// Six diameters of which one lies outside the wheel-diameter screen's
+// range (1016..1097: a word of another port, or shifted by a byte) are not
+// taken at all: not shown, not saved, not sent, the valid flag as it was;
+// said once, until six within the range come.
+TEST_F(BusWheelDiameters, OutsideTheScreensRangeNeverTakenSavedOrSent)
+{
+    SendFromBus(1040);
+    Ticks(1);
+    ASSERT_EQ(store->WheelDiameters[0], 1040);
+    const std::string saved = dir.ReadFile("wheeldiameteroutput.txt");
+    store->CurrentScreen = 16;
+    store->PasswordUnlocked = 1;
+    store->WheelDiameterSendFlag = 1;
+    const struct {
+        int bogie;
+        unsigned short value;
+    } cases[] = {{0, 1015}, {5, 1098}, {2, 6660}, {3, 0}, {1, 0x4304}, {4, 65535}};
+    testing::internal::CaptureStdout();
+    for (const auto& c : cases) {
+        SendFromBus(1040);
+        DDU_300[2 + c.bogie] = c.value;
+        Ticks(2);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(store->WheelDiameters[i], 1040 + i) << c.value;
+            EXPECT_EQ(store->ReceivedWheelDiameters[i], 1040 + i) << c.value;
+            EXPECT_EQ(DDU_301[2 + i], 1040 + i) << c.value;
+        }
+        EXPECT_EQ(store->WheelDiameterDataValid, 1);
+        EXPECT_EQ(dir.ReadFile("wheeldiameteroutput.txt"), saved) << c.value;
+    }
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("MVB port 300 wheel diameters 1015 1041 1042 1043 1044 1045 outside 1016..1097 mm, not taken\n", said);
+    // Six within it are taken again, and the next set outside it said again.
+    SendFromBus(1050);
+    Ticks(1);
+    EXPECT_EQ(store->WheelDiameters[5], 1055);
+    DDU_300[7] = 2000;
+    testing::internal::CaptureStdout();
+    Ticks(2);
+    EXPECT_EQ("MVB port 300 wheel diameters 1050 1051 1052 1053 1054 2000 outside 1016..1097 mm, not taken\n",
+              testing::internal::GetCapturedStdout());
+    EXPECT_EQ(store->WheelDiameters[5], 1055);
 }
 
 TEST_F(BusWheelDiameters, IgnoredWithoutValidBit)
@@ -434,8 +478,8 @@ TEST_F(BusWheelDiameters, IgnoredWithoutValidBit)
 
 TEST_F(BusWheelDiameters, EqualValuesDoNotRewriteFile)
 {
-    for (int i = 0; i < 6; ++i) store->WheelDiameters[i] = static_cast<unsigned short>(900 + i);
-    SendFromBus(900);
+    for (int i = 0; i < 6; ++i) store->WheelDiameters[i] = static_cast<unsigned short>(1030 + i);
+    SendFromBus(1030);
     Ticks(3);
     EXPECT_FALSE(storetest::FileThere("wheeldiameteroutput.txt"));
 }
@@ -466,16 +510,16 @@ TEST_F(BusWheelDiameters, OnlyChangedBusValuesReplaceTheStore)
 {
     // The bus drops its valid bit and brings back the same old values: a
     // diameter committed in between is not a change on the bus and stays.
-    SendFromBus(900);
+    SendFromBus(1020);
     Ticks(1);
     SetPortBit(DDU_300, 0, 15, false);
     Ticks(1);
     EXPECT_EQ(store->WheelDiameterDataValid, 0);
-    store->WheelDiameters[2] = 950;
-    SendFromBus(900);
+    store->WheelDiameters[2] = 1070;
+    SendFromBus(1020);
     Ticks(1);
     EXPECT_EQ(store->WheelDiameterDataValid, 1);
-    EXPECT_EQ(store->WheelDiameters[2], 950);
+    EXPECT_EQ(store->WheelDiameters[2], 1070);
 }
 
 TEST_F(BusWheelDiameters, FirstValidFrameOfZerosKeepsStoredDiameters)

@@ -194,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WheelSendBit, ::testing::ValuesIn(kSendBitCases)
                          CaseName());
 
 // The vehicle's take-over and the port are built in one tick: values from
-// port 300 outside the limits never go out with the bit, whatever the
-// screen has (or has not) done with the send flag.
+// port 300 outside the limits are never taken, so never go out (port 301
+// keeps the last taken, with the bit), whatever the screen has (or has not)
+// done with the send flag.
 TEST_F(TickSettings, TakeOverDecidesTheSendBitInTheSameTick)
 {
     store->CurrentScreen = 16;
@@ -205,14 +206,16 @@ TEST_F(TickSettings, TakeOverDecidesTheSendBitInTheSameTick)
     Ticks(1);
     ASSERT_TRUE(storetest::PortBit(DDU_301, 0, 15));
     const struct {
-        unsigned short received;
-        bool bit;
-    } steps[] = {{1000, false}, {1016, true}, {1097, true}, {1098, false}, {1060, true}};
+        unsigned short received, sent;
+    } steps[] = {{1000, 1050}, {1016, 1016}, {1097, 1097}, {1098, 1097}, {0, 1097}, {65535, 1097}, {1060, 1060}};
     for (const auto& step : steps) {
         SetPortBit(DDU_300, 0, 15);
         for (int i = 0; i < 6; ++i) DDU_300[2 + i] = step.received;
+        testing::internal::CaptureStdout();
         Ticks(1);
-        EXPECT_EQ(DDU_301[2], step.received);
-        EXPECT_EQ(storetest::PortBit(DDU_301, 0, 15), step.bit) << step.received;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(DDU_301[2], step.sent) << step.received;
+        EXPECT_EQ(store->WheelDiameters[0], step.sent) << step.received;
+        EXPECT_TRUE(storetest::PortBit(DDU_301, 0, 15)) << step.received;
     }
 }
