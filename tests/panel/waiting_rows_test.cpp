@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -254,17 +256,42 @@ TEST_F(WaitingRows, AnEditInPlaceWithTheTimesPutBackIsSeen)
     EXPECT_EQ(popup.CountText, "10");
 }
 
-// A log that refuses the row (a folder stands under its name): the row
-// waits, kept in the counts file, named once with the mend; the onsets
-// after it wait behind it; once the log takes rows again they go out in
-// order, with their counts, said once.
-TEST_F(WaitingRows, ARowTheLogRefusesGoesOutOnceItTakesRowsAgain)
+// A log that cannot take the row: something else under its name (a
+// folder: the log cannot be read either, so the row's count is not known),
+// or a log that refuses its bytes (a file size limit, as a full disk). The
+// row waits, kept in the counts file, named once with the mend; the onsets
+// after it wait behind it; tried again meanwhile, the log is not read again
+// (a failed append leaves its bytes as they were); once the log takes rows
+// again they go out in order, with their counts, said once.
+struct Refusing {
+    const char* name;
+    bool folder;
+    std::string line;  // the refusal, said once
+    std::string atOnset;  // the display's own line at each onset
+};
+
+class RowsTheLogRefuses : public WaitingRows, public ::testing::WithParamInterface<Refusing> {};
+
+TEST_P(RowsTheLogRefuses, GoOutOnceItTakesRowsAgain)
 {
     const unsigned retry = WarningPopup::RetryAfterMs;
     WarningPopup::RetryAfterMs = 20;
-    ASSERT_EQ(::mkdir(kLog, 0755), 0);
+    std::string before;
+    for (long n = 1; n <= 200; ++n) before += Row(n, "F0303P3", "3", "SS 03 ", "Filler", n % 200 + 1);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    if (GetParam().folder)
+        ASSERT_EQ(::mkdir(kLog, 0755), 0);
+    else
+        dir.WriteFile(kLog, before);
     WarningPopup popup;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStdout();  // (into a new file, far below the limit)
+    if (!GetParam().folder) {
+        struct rlimit small = old;
+        small.rlim_cur = before.size() + 10;  // the counts file stays below it
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
     Fault(popup, 10101);
     Fault(popup, 20202);
     Fault(popup, 10101);
@@ -274,27 +301,43 @@ TEST_F(WaitingRows, ARowTheLogRefusesGoesOutOnceItTakesRowsAgain)
     testsupport::WaitFor([] {
         testsupport::DrainEvents();
         return false;
-    }, 100);  // tried again meanwhile: said no more
+    }, 200);  // tried again meanwhile: said no more, read no more
     EXPECT_EQ(popup.RowsWaiting(), 3u);
-    ASSERT_EQ(::rmdir(kLog), 0);
+    if (GetParam().folder) {
+        ASSERT_EQ(::rmdir(kLog), 0);
+        before.clear();
+    } else {
+        EXPECT_EQ(Log(), before) << "the log as it was";
+        ::setrlimit(RLIMIT_FSIZE, &old);
+    }
     EXPECT_TRUE(testsupport::WaitFor([&] {
         testsupport::DrainEvents();
         return popup.RowsWaiting() == 0;
     }, 5000)) << "the rows did not go out";
+    ::signal(SIGXFSZ, oldHandler);
     const std::string out = testing::internal::GetCapturedStdout();
     WarningPopup::RetryAfterMs = retry;
-    EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: not written: a folder, not a file: fault rows wait until "
-                                        "it takes them (make DiagnosticsData.csv a plain file writable by the "
-                                        "display's user)\n"),
-              1u)
-        << out;
-    EXPECT_EQ(testsupport::CountOf(out, "ERROR IN OPENING FILE\n"), 3u) << "the display's own line at each onset";
+    EXPECT_EQ(testsupport::CountOf(out, GetParam().line), 1u) << out;
+    EXPECT_EQ(testsupport::CountOf(out, GetParam().atOnset), 3u) << "the display's own line at each onset\n" << out;
     EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: 3 waiting fault rows written\n"), 1u) << out;
-    EXPECT_EQ(Log(), Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
+    EXPECT_EQ(Log(), before + Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
                          Row(2, "F0202P2", "2", "SS 12 ", "Msg", 1) +
                          Row(3, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2));
     EXPECT_EQ(dir.ReadFile(kCounts).find("waiting"), std::string::npos);
+    EXPECT_LE(popup.Counts.WholeReads(), 1u) << "the log read again after a failed append";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsTheLogRefuses,
+    ::testing::Values(Refusing{"AFolderUnderItsName", true,
+                               "DiagnosticsData.csv: not read: a folder, not a file: fault rows wait until it can be "
+                               "read (make DiagnosticsData.csv a plain file writable by the display's user)\n",
+                               "Error Opening Diagnostic Data File\n"},
+                      Refusing{"ALogThatTakesNoByte", false,
+                               "DiagnosticsData.csv: not written: File too large: fault rows wait until it takes them "
+                               "(check its disk)\n",
+                               "ERROR IN OPENING FILE\n"}),
+    testsupport::CaseName());
 
 // f1 while an onset's row waits for the log's read: the copy waits for the
 // row ("Download Running..." meanwhile) and the stick's log holds it.
