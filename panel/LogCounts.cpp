@@ -487,7 +487,7 @@ LogCounts::State LogCounts::LookupWhileReading(const std::string& label, LastCou
 // asked for meanwhile), on a thread of its own.
 void LogCounts::LookBack(const std::string& label)
 {
-    lookNext_.insert(label);
+    if (lookingFor_.count(label) == 0) lookNext_.insert(label);
     if (looking_.Running()) return;
     struct Look {
         std::vector<std::string> labels;
@@ -499,6 +499,7 @@ void LogCounts::LookBack(const std::string& label)
     auto look = std::make_shared<Look>();
     look->labels.assign(lookNext_.begin(), lookNext_.end());
     look->downTo = readFrom_;
+    lookingFor_.swap(lookNext_);
     lookNext_.clear();
     const std::string path = path_;
     const unsigned long number = readNumber_;
@@ -529,6 +530,9 @@ void LogCounts::LookBack(const std::string& label)
                 }
             }
         }
+        lookingFor_.clear();
+        for (auto next = lookNext_.begin(); next != lookNext_.end();)
+            next = lookedUp_.count(*next) > 0 || lookedInVain_.count(*next) > 0 ? lookNext_.erase(next) : ++next;
         if (!lookNext_.empty() && reading_.Running()) {
             const std::string next = *lookNext_.begin();
             LookBack(next);
@@ -722,10 +726,12 @@ struct CountsText {
 
 bool WaitingRow(const std::string& line, std::string& row)
 {
+    row.clear();
     if (line.compare(0, 8, "waiting ") != 0 || line.size() <= 8) return false;
-    row = line.substr(8);
     std::string fields[7];
-    return RowFields(row, fields) && IsFaultLabel(fields[1]);
+    if (!RowFields(line.substr(8), fields) || !IsFaultLabel(fields[1])) return false;
+    row = line.substr(8);
+    return true;
 }
 
 // A prefix of what an append writes ("waiting <row>" lines and a check

@@ -299,7 +299,7 @@ private:
     // rows wait for the read), and those asked for while a look ran.
     std::map<std::string, LastCount> ownWhileReading_;
     std::map<std::string, LastCount> lookedUp_;
-    std::set<std::string> lookedInVain_, lookNext_;
+    std::set<std::string> lookedInVain_, lookNext_, lookingFor_;
     // The rows Start() gave: not in the log's first loadedFrom_ bytes; how
     // many of them a read found there, once it has (resolved_).
     std::vector<RowText> loaded_;

@@ -145,6 +145,9 @@ void WarningPopup::WriteWaitingRows()
 {
     Continuing.disconnect();
     Blocked = Block::None;
+    // What the last read of the log skipped (said once), or that it did well.
+    const fileio::Outcome& read = Counts.LastRead();
+    if (read.ok() || read.refusal == fileio::Refusal::DamagedLines) fileio::Report(faultlog::kLogFile, "not read", read);
     fileio::Outcome refused;  // the log's refusal of a row
     if (Loaded > 0) {
         std::size_t found = 0;

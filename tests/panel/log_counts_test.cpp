@@ -673,6 +673,7 @@ TEST_F(LogCountTest, BlankLinesAreReportedWithTheDamagedOnes)
 {
     dir.WriteFile(kLog, Row("F0101P1", "3") + std::string(10000, '\0') + "\n" + Row("F0101P1", "4") +
                             std::string(300 << 10, 'x') + "\n\n");
+    fileio::ForgetReported();  // (said once for the process)
     testing::internal::CaptureStdout();
     popup.UpdateFaultMessage1(10101, "", "");
     testsupport::WaitFor([&] {  // (read in the background: its row waits for the read)

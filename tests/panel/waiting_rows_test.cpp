@@ -140,6 +140,32 @@ INSTANTIATE_TEST_SUITE_P(Table, LeftByAKill, ::testing::Values(Left{"WrittenAndF
                                                                  Left{"NotWritten", false}),
                          testsupport::CaseName());
 
+// A row of the log that another hand appended after the log the counts
+// file describes, alike in every field to a row that waited there but for
+// its count (the waiting row would have counted 6 there; it says 9): it is
+// another onset's row, so the waiting row goes out, once, after it.
+TEST_F(WaitingRows, ARowAlikeButForItsCountIsAnotherOnsets)
+{
+    const std::string before = Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 5);
+    dir.WriteFile(kLog, before);
+    std::string waiting = Row(0, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 0);
+    waiting.pop_back();
+    {
+        faultlog::LogCounts counts(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        counts.Start();
+        ASSERT_TRUE(counts.Save({waiting}).ok());
+    }
+    ASSERT_NE(dir.ReadFile(kCounts).find("\nlog "), std::string::npos) << dir.ReadFile(kCounts);
+    const std::string alike = Row(7, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 9);
+    ASSERT_TRUE(faultlog::AppendRow(kLog, alike));
+    WarningPopup popup;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        testsupport::DrainEvents();
+        return popup.RowsWaiting() == 0;
+    }, 10000));
+    EXPECT_EQ(Log(), before + alike + Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 10));
+}
+
 // A run whose counts file cannot be replaced (a folder stands under its
 // name) writes every row once, with consecutive counts, and says once that
 // the counts file is not kept and why.
@@ -397,5 +423,39 @@ TEST_F(WaitingRows, EveryFormOfATablesLineGivesItsFaultARow)
     EXPECT_EQ(testsupport::CountOf(out, "LookUpError.csv: line 8 not read: its first field is no fault label\n"), 1u);
     EXPECT_EQ(popup.CodeRowLabel.get_text(), "F1007P1");
 }
+
+// A table saved with any line ends (a spreadsheet's "CSV (Macintosh)"
+// ends its lines in a carriage return alone), and a message cell holding
+// line breaks: each fault gets its row with its whole texts.
+struct LineEnds {
+    const char* name;
+    std::string end[3];  // after the header, the first fault, the second
+};
+
+class TableLineEnds : public WaitingRows, public ::testing::WithParamInterface<LineEnds> {};
+
+TEST_P(TableLineEnds, EachFaultGetsItsRow)
+{
+    const LineEnds& c = GetParam();
+    dir.WriteFile("LookUpError.csv", "Label,Subsystem,Message,Detail" + c.end[0] +
+                                         "\"F0101P1\",\"SS01 : MAIN_POWER\",\"Main breaker\ntripped\",\"Check\"" +
+                                         c.end[1] + "F0202P2,SS12 : X,\"Two\r\nlines\",Long" + c.end[2] +
+                                         "F0303P3;SS03 : BRAKE;Brake pipe low;Check");
+    WarningPopup popup;
+    testing::internal::CaptureStdout();
+    for (unsigned short code : {10101, 20202, 30303}) Fault(popup, code);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Log(), Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
+                         Row(2, "F0202P2", "2", "SS 12 ", "Two lines", 1) +
+                         Row(3, "F0303P3", "3", "SS 03 ", "Brake pipe low", 1));
+    EXPECT_EQ(out.find("LookUpError.csv"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableLineEnds,
+                         ::testing::Values(LineEnds{"LineFeeds", {"\n", "\n", "\n"}},
+                                           LineEnds{"CrLf", {"\r\n", "\r\n", "\r\n"}},
+                                           LineEnds{"CarriageReturnsAlone", {"\r", "\r", "\r"}},
+                                           LineEnds{"Mixed", {"\r", "\r\n", "\n"}}),
+                         testsupport::CaseName());
 
 }  // namespace
