@@ -79,10 +79,12 @@ std::uint64_t Hash(const char* data, std::size_t size)
 }
 
 // `size` bytes of the log at `offset`; false when they cannot be read (or
-// the log is not the file `inode`).
+// the log is not the file `inode`, or shorter); `failed` (when given) tells
+// a read the disk refused (an I/O error) from bytes that are not there.
 bool ReadAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-            std::string& bytes)
+            std::string& bytes, bool* failed = nullptr)
 {
+    if (failed) *failed = false;
     fileio::Reader file;
     if (!file.Open(path, UINT64_MAX).ok() || !SameInode(file.Opened(), inode)) return false;
     bytes.assign(static_cast<std::size_t>(size), '\0');
@@ -90,30 +92,40 @@ bool ReadAt(const std::string& path, const struct stat& inode, std::uint64_t off
     while (got < bytes.size()) {
         const ssize_t n = ::pread(file.fd(), &bytes[got], bytes.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && failed) *failed = true;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// True when the file `inode` holds the line of `size` bytes at `offset`
-// with that hash, line feeds before (unless it starts the file) and after.
-bool LineAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-            std::uint64_t hash)
+// Whether the log holds the bytes the counts file was tied to.
+enum class Tie { Holds, Differs, Unreadable };
+
+// The file `inode` holds the line of `size` bytes at `offset` with that
+// hash, line feeds before (unless it starts the file) and after.
+Tie LineAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+           std::uint64_t hash)
 {
     const std::uint64_t before = offset > 0 ? 1 : 0;
     std::string bytes;
-    if (!ReadAt(path, inode, offset - before, size + before + 1, bytes)) return false;
+    bool failed = false;
+    if (!ReadAt(path, inode, offset - before, size + before + 1, bytes, &failed))
+        return failed ? Tie::Unreadable : Tie::Differs;
     return (before == 0 || bytes.front() == '\n') && bytes.back() == '\n' &&
-           Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash;
+                   Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash
+               ? Tie::Holds
+               : Tie::Differs;
 }
 
-// True when the file `inode` holds `size` bytes at `offset` with that hash.
-bool StretchAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-               std::uint64_t hash)
+// The file `inode` holds `size` bytes at `offset` with that hash.
+Tie StretchAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+              std::uint64_t hash)
 {
     std::string bytes;
-    return ReadAt(path, inode, offset, size, bytes) && Hash(bytes.data(), bytes.size()) == hash;
+    bool failed = false;
+    if (!ReadAt(path, inode, offset, size, bytes, &failed)) return failed ? Tie::Unreadable : Tie::Differs;
+    return Hash(bytes.data(), bytes.size()) == hash ? Tie::Holds : Tie::Differs;
 }
 
 // Every fault label in the line: 'F', four digits, 'P', a digit.
@@ -298,7 +310,7 @@ bool LogCounts::TieHolds(const struct stat& now) const
         return false;
     if (known_.file.st_size == 0) return true;
     return known_.tie && known_.tieOffset + known_.tieSize + 1 == static_cast<std::uint64_t>(known_.file.st_size) &&
-           LineAt(path_, now, known_.tieOffset, known_.tieSize, known_.tieHash);
+           LineAt(path_, now, known_.tieOffset, known_.tieSize, known_.tieHash) == Tie::Holds;
 }
 
 void LogCounts::Forget()
@@ -1016,12 +1028,15 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
     const bool present = ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode);
     const bool untied = text.format == 1 && !text.haveLog;
     bool ours = untied;
+    Tie tie = Tie::Holds;
     if (text.haveSeen && text.seenNone) {
         ours = !present;
     } else if (text.haveLog || text.haveSeen) {
-        ours = present && static_cast<unsigned long long>(now.st_ino) == text.inode && now.st_size >= text.size &&
-               (text.haveLog ? text.size == 0 || LineAt(path_, now, text.tieOffset, text.tieSize, text.tieHash)
-                             : StretchAt(path_, now, text.tieOffset, text.tieSize, text.tieHash));
+        ours = present && static_cast<unsigned long long>(now.st_ino) == text.inode && now.st_size >= text.size;
+        if (ours && (!text.haveLog || text.size > 0))
+            tie = text.haveLog ? LineAt(path_, now, text.tieOffset, text.tieSize, text.tieHash)
+                               : StretchAt(path_, now, text.tieOffset, text.tieSize, text.tieHash);
+        ours = ours && tie != Tie::Differs;
     }
     if (!ours) {
         // (the version before last, without a log and without rows: nothing to name)
@@ -1049,7 +1064,10 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
     resolved_ = loaded_.empty();
     loadedFound_ = 0;
     loadedFrom_ = text.haveSeen ? text.rowsFrom : static_cast<std::uint64_t>(text.size);
-    if (!text.haveLog) return true;
+    // Where the disk cannot read the bytes it is tied to, the file is the
+    // log's as far as can be told (its inode, its length): its rows wait for
+    // a read of the log, its counts are not used.
+    if (!text.haveLog || tie == Tie::Unreadable) return true;
     // The counts: of the log's first `size` bytes; a log of that length
     // must have both its times as they were (an edit in place that put the
     // modification time back changes the change time).

@@ -11,7 +11,9 @@
 // folder under $TMPDIR (or /tmp), on the disk whose sync is measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <iterator>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 #include "DiagnosticScreen.h"
 #include "FaultLog.h"
 #include "FileIo.h"
+#include "LogCounts.h"
 #include "ReadMVBData.h"
 #include "WarningPopup.h"
 
@@ -349,6 +352,97 @@ void BM_LogRowAppend(benchmark::State& state)
     state.SetLabel(labels[how]);
 }
 BENCHMARK(BM_LogRowAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A row as it waits in the counts file: row i's texts, count 0.
+std::string WaitingRow(long i)
+{
+    std::string row = LogRow(i);
+    row.replace(1, row.find('"', 1) - 1, "0");
+    row.replace(row.rfind("\" ") + 2, std::string::npos, "0\"");
+    return row;
+}
+
+// A backlog of waiting rows written at a start, as a counts file of the
+// version before (which had no bound but the 16 MB a start reads) left
+// them: in appends of a batch of rows, one an iteration of the main loop.
+// "start_ms": the start's hold of the main loop (the counts file read and
+// checked, the first batch); "longest_ms": the longest iteration after it;
+// "total_ms": from the start until the last row is out; "appends": the
+// batches. The log and the counts file on the disk of $TMPDIR.
+void BM_Backlog(benchmark::State& state)
+{
+    const std::string path = EnterNewFolder();
+    LookUpTable();
+    const std::string first = LogRow(1);
+    double start = 0, longest = 0, total = 0, appends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(faultlog::kLogFile, std::ios::trunc | std::ios::binary) << first;
+        {
+            struct stat st {};
+            ::stat(faultlog::kLogFile, &st);
+            std::ofstream counts(faultlog::kCountsFile, std::ios::trunc | std::ios::binary);
+            counts << "cabdisplay diagnostics counts 2\nseen " << st.st_ino << " " << first.size() << " " << first.size()
+                   << " " << first.size() << " 0 " << 1469598103934665603ull << "\n";
+            for (long i = 0; i < state.range(0); ++i) counts << "waiting " << WaitingRow(i + 2) << "\n";
+            counts << "end\n";
+        }
+        state.ResumeTiming();
+        const Clock::time_point started = Clock::now();
+        WarningPopup popup;
+        start += MsSince(started);
+        double held = 0, iterations = 1;
+        while (popup.RowsWaiting() > 0) {
+            const Clock::time_point turn = Clock::now();
+            Gtk::Main::iteration(true);
+            held = std::max(held, MsSince(turn));
+            ++iterations;
+        }
+        total += MsSince(started);
+        longest = std::max(longest, held);
+        appends += iterations;
+        if (popup.LogLineCounter != static_cast<short>(state.range(0))) state.SkipWithError("rows missing");
+    }
+    state.counters["start_ms"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
+    state.counters["total_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["appends"] = benchmark::Counter(appends, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::to_string(state.range(0)) + " rows waiting");
+    for (const char* file : {faultlog::kLookUpFile, faultlog::kLogFile, faultlog::kCountsFile}) std::remove(file);
+    if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
+}
+BENCHMARK(BM_Backlog)->Arg(1001)->Arg(20001)->Arg(150001)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// An onset while the log takes no row (a folder under its name) and the
+// rows waiting already fill the counts file to near its bound: the row is
+// appended to it, at a cost that does not grow with it. range(0): the rows
+// waiting before (of some 110 bytes each); "file_mb" the counts file's
+// size at the end.
+void BM_OnsetWhileRowsWait(benchmark::State& state)
+{
+    const std::string path = EnterNewFolder();
+    LookUpTable();
+    ::mkdir(faultlog::kLogFile, 0755);
+    std::deque<std::string> waiting;
+    for (long i = 0; i < state.range(0); ++i) waiting.push_back(WaitingRow(i + 2));
+    {
+        faultlog::LogCounts counts(faultlog::kLogFile, faultlog::LogCounts::Watching::Changes, faultlog::kCountsFile);
+        counts.Start();
+        counts.Save(waiting);
+    }
+    WarningPopup popup;
+    for (auto _ : state) popup.UpdateFaultMessage1(10105, "", "");
+    struct stat st {};
+    ::stat(faultlog::kCountsFile, &st);
+    state.counters["file_mb"] = static_cast<double>(st.st_size) / 1048576.0;
+    state.counters["rows_waiting"] = static_cast<double>(popup.RowsWaiting());
+    state.SetLabel(std::to_string(state.range(0)) + " rows waiting before");
+    std::remove(faultlog::kLookUpFile);
+    std::remove(faultlog::kCountsFile);
+    ::rmdir(faultlog::kLogFile);
+    if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
+}
+BENCHMARK(BM_OnsetWhileRowsWait)->Arg(0)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

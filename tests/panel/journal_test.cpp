@@ -71,6 +71,8 @@ unsigned long long Fnv(const std::string& bytes)
     return hash;
 }
 
+std::time_t onsetTime = paneltest::kFaultTime;
+
 class Journal : public paneltest::WidgetFixture {
 protected:
     void SetUp() override
@@ -273,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, FormerCountsFile,
 // A log that cannot be read from 3 MB on (a disk error) but takes appends:
 // an onset's count is not known, so its row waits (never written with a
 // guessed count), said once with the reason and the mend, and the log is
-// not read again while it stays as it is. The next start, the log readable,
-// writes the row with its count.
+// not read again while it stays as it is; a start meanwhile keeps the rows
+// waiting. The next start, the log readable, writes them with their counts.
 TEST_F(Journal, ALogThatCannotBeReadGivesNoCount)
 {
     std::string log = Row(1, "F0303P3", "3", "SS 03 ", "Filler", 1);
@@ -282,6 +284,15 @@ TEST_F(Journal, ALogThatCannotBeReadGivesNoCount)
     log += Row(50000, "F0101P1", "1", "SS 01 ", "Old", 50);
     for (long n = 50001; log.size() < (8u << 20); ++n) log += Row(n, "F0303P3", "3", "SS 03 ", "Filler", n % 200 + 1);
     dir.WriteFile(kLog, log);
+    faultlog::Clock = [] { return ++onsetTime; };  // each onset a second of its own
+    {
+        // The counts file tied to the log's last row, at its end.
+        WarningPopup first;
+        Fault(first, 10101);
+        EXPECT_TRUE(AwaitRows(first));
+        log = Log();
+        ASSERT_EQ(CountsOf(log, "F0101P1"), (std::vector<int>{50, 51}));
+    }
     const unsigned retry = WarningPopup::RetryAfterMs;
     WarningPopup::RetryAfterMs = 20;
     {
@@ -303,12 +314,30 @@ TEST_F(Journal, ALogThatCannotBeReadGivesNoCount)
             << out;
         EXPECT_EQ(popup.Counts.WholeReads(), 0u);
         EXPECT_NE(dir.ReadFile(kCounts).find("\nwaiting "), std::string::npos);
+        EXPECT_NE(dir.ReadFile(kCounts).find("\nlog "), std::string::npos) << "still tied to the log's last row";
+    }
+    {
+        // A start while the disk still cannot read the log's end, where the
+        // counts file is tied: the file is not called another log's, its
+        // rows wait on.
+        paneltest::SlowRead error(kLog, 0, 3 << 20);
+        testing::internal::CaptureStdout();
+        WarningPopup again;
+        testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return false;
+        }, 300);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(again.RowsWaiting(), 2u);
+        EXPECT_EQ(out.find("not used"), std::string::npos) << out;
+        EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
+        EXPECT_EQ(Stat(kLog).st_size, static_cast<off_t>(log.size()));
     }
     WarningPopup::RetryAfterMs = retry;
     EXPECT_TRUE(Log() == log) << "the log as it was";
     WarningPopup next;
     EXPECT_TRUE(AwaitRows(next));
-    EXPECT_EQ(CountsOf(Log(), "F0101P1"), (std::vector<int>{50, 51, 52}));
+    EXPECT_EQ(CountsOf(Log(), "F0101P1"), (std::vector<int>{50, 51, 52, 53}));
 }
 
 // A backlog of waiting rows (here 3001, kept in the counts file while the
