@@ -404,9 +404,10 @@ TEST_F(RowsOnce, ALogThatRefusesTheRowGetsItOnceItTakesRowsAgain)
 
 // The kill cycle: the display started and killed (SIGKILL) at a random
 // moment, again and again, with a full disk at every third start (the log's
-// last page keeping room for a few rows); at every other start without it
-// the counts file is gone, so that the log (6 MB, read at 2 MB a second) is
-// still being read at the onsets. Each start raises a rare fault (a label
+// last page keeping room for a few rows), a read-only log at one start in
+// six and a log the disk cannot read to its end at another; at every other
+// start without a full disk the counts file is gone, so that the log (6 MB,
+// read at 2 MB a second) is still being read at the onsets. Each start raises a rare fault (a label
 // of its own, whose only row lies at the log's start: its row waits for the
 // read) and 2.5 s later a frequent one (F0110P1, its last row near the
 // log's end). At the end a last start writes what still waits. Every onset
@@ -448,10 +449,26 @@ TEST_F(RowsOnce, KillCycle)
         bool seen;
     };
     std::vector<Shown> onsets;
-    int full = 0, kills = 0;
+    int full = 0, kills = 0, readOnly = 0, readError = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE("start " + std::to_string(cycle + 1));
         const bool diskFull = cycle % 3 == 2;
+        const bool logReadOnly = cycle % 6 == 1, logUnreadable = cycle % 6 == 0;
+        std::vector<std::string> shim = {"TZ=UTC0", "CABTEST_SLOW_READ_FILE=" + RealPath(LogPath()),
+                                         "CABTEST_SLOW_READ_BYTES_PER_SECOND=" +
+                                             std::to_string((2 << 20) / testsupport::TimeFactor())};
+        if (logReadOnly) {
+            // The log takes no row (its rows wait in the counts file).
+            mounts_.push_back(LogPath());
+            ASSERT_EQ("", testsupport::BindMount(LogPath(), true));
+            ++readOnly;
+        } else if (logUnreadable) {
+            // The disk cannot read the log's last half megabyte, where the
+            // counts file is tied and the looks back start: counts are not
+            // known, the rows wait.
+            shim.push_back("CABTEST_READ_ERROR_FROM=" + std::to_string(SizeOf(LogPath()) - (512 << 10)));
+            ++readError;
+        }
         if (diskFull) {
             // Rows of another hand until the log's last page has room for a few.
             std::string more;
@@ -469,9 +486,7 @@ TEST_F(RowsOnce, KillCycle)
         StartSim({{at, static_cast<unsigned short>(10000 + std::atoi(rare(cycle).substr(1, 4).c_str()))},
                   {at + 2500, 10110}});
         output_ = "cycle" + std::to_string(cycle) + ".out";
-        StartDisplayWith({"TZ=UTC0", "CABTEST_SLOW_READ_FILE=" + RealPath(LogPath()),
-                          "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string((2 << 20) / testsupport::TimeFactor())},
-                         output_);
+        StartDisplayWith(shim, output_);
         // (its onsets come 4 s after the first poll at the soonest)
         const std::time_t from = std::time(nullptr) + 3;
         const auto killAt = std::chrono::steady_clock::now() +
@@ -498,6 +513,10 @@ TEST_F(RowsOnce, KillCycle)
         onsets.push_back(Shown{"F0110P1", from, to, seen[1]});
         if (diskFull) {
             ASSERT_EQ(0, ::remove(Work("filler").c_str()));
+        }
+        if (logReadOnly) {
+            ASSERT_EQ(0, ::umount2(LogPath().c_str(), MNT_DETACH)) << std::strerror(errno);
+            mounts_.pop_back();
         }
     }
     // The last start: what waits goes out.
@@ -551,9 +570,9 @@ TEST_F(RowsOnce, KillCycle)
         else
             EXPECT_LE(found, 1) << onset.label << " between " << onset.from << " and " << onset.to;
     }
-    std::printf("kill cycle: %d kills (%d with a full disk), %zu onsets raised, %d pop-ups seen, %d rows of them, "
-                "%ld whole rows, no torn row\n",
-                kills, full, onsets.size(), seen, rowsOfOnsets, wholeRows);
+    std::printf("kill cycle: %d kills (%d with a full disk, %d with a read-only log, %d with a log the disk cannot "
+                "read to its end), %zu onsets raised, %d pop-ups seen, %d rows of them, %ld whole rows, no torn row\n",
+                kills, full, readOnly, readError, onsets.size(), seen, rowsOfOnsets, wholeRows);
 }
 
 // ------------------------------------------------------- the journal's limits

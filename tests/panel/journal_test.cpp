@@ -7,6 +7,7 @@
 // iteration of the main loop apart.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -340,6 +342,48 @@ TEST_F(Journal, ALogThatCannotBeReadGivesNoCount)
     EXPECT_EQ(CountsOf(Log(), "F0101P1"), (std::vector<int>{50, 51, 52, 53}));
 }
 
+// An append that fails while the log is read (a file size limit, as a disk
+// full to its last byte: its first bytes go, then it is cut back) leaves
+// the log's bytes as they were: the read's end counts it as it read it, and
+// the tries every few seconds read nothing of it again.
+TEST_F(Journal, AFailedAppendDuringTheReadMakesNoSecondRead)
+{
+    std::string log;
+    for (long n = 1; log.size() < (2u << 20); ++n) log += Row(n, "F0303P3", "3", "SS 03 ", "Filler", n % 200 + 1);
+    log += Row(30000, "F0101P1", "1", "SS 01 ", "Old", 9);
+    dir.WriteFile(kLog, log);
+    const unsigned retry = WarningPopup::RetryAfterMs;
+    WarningPopup::RetryAfterMs = 20;
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    {
+        std::unique_ptr<paneltest::SlowRead> slow(new paneltest::SlowRead(kLog, 4 << 20));  // half a second
+        WarningPopup popup;
+        testing::internal::CaptureStdout();  // (into a new file, far below the limit)
+        struct rlimit small = old;
+        small.rlim_cur = log.size() + 10;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Fault(popup, 10101);
+        EXPECT_TRUE(popup.Counts.Reading());
+        testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return false;
+        }, 1500);  // the read ends; tried again meanwhile
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        slow.reset();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(popup.Counts.Reading());
+        EXPECT_EQ(popup.Counts.WholeReads(), 1u) << out;
+        EXPECT_EQ(popup.RowsWaiting(), 1u);
+        EXPECT_TRUE(AwaitRows(popup));
+        EXPECT_EQ(popup.Counts.WholeReads(), 1u);
+    }
+    ::signal(SIGXFSZ, oldHandler);
+    WarningPopup::RetryAfterMs = retry;
+    EXPECT_EQ(CountsOf(Log(), "F0101P1"), (std::vector<int>{9, 10}));
+}
+
 // A backlog of waiting rows (here 3001, kept in the counts file while the
 // display was off) goes out in appends of at most a batch of rows, each
 // synced once, one an iteration of the main loop: the display goes on
@@ -363,10 +407,13 @@ TEST_F(Journal, ABacklogGoesOutInBatches)
         WarningPopup popup;  // its first batch at once
         std::size_t written = testsupport::CountOf(Log(), "\n") - lines;
         EXPECT_GT(written, 0u);
-        EXPECT_LE(written, batch);
+        EXPECT_LE(written, batch) << "rows written at the start, before the main loop runs";
         lines += written;
         for (int iteration = 0; iteration < 2; ++iteration) {
-            while (testsupport::CountOf(Log(), "\n") == lines) Gtk::Main::iteration(true);
+            for (int spin = 0; spin < 2000 && testsupport::CountOf(Log(), "\n") == lines; ++spin) {
+                if (!Gtk::Main::events_pending()) ::usleep(1000);
+                Gtk::Main::iteration(false);
+            }
             written = testsupport::CountOf(Log(), "\n") - lines;
             EXPECT_LE(written, batch) << "rows written in one iteration";
             lines += written;
