@@ -947,7 +947,7 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
     }
     case SlowCase::FullDisk: {
         const int size = megabytes ? std::max(8, std::atoi(megabytes)) : 40;
-        const int seconds = secondsText ? std::max(10, std::atoi(secondsText)) : 15;
+        const int seconds = secondsText ? std::max(10, std::atoi(secondsText)) : 20;
         WorkOnSmallFileSystem(size + 8);
         ASSERT_FALSE(HasFatalFailure());
         WriteLongLog(static_cast<std::uint64_t>(size) << 20);
@@ -970,7 +970,7 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         EXPECT_TRUE(Prints("DiagnosticsData.csv: 1 waiting fault row written\n", 8000)) << Output();
         const long gap = LongestGap();
         EndRun(false);
-        EXPECT_LE(read, before + before / 4 + (32 << 20)) << "the log read more than once";
+        EXPECT_LE(read, before + before / 8 + (16 << 20)) << "the log read more than once";
         EXPECT_EQ(CountsOf("F0107P2"), (std::vector<int>{16, 17}));
         EXPECT_EQ(testsupport::CountOf(Output(), "DiagnosticsData.csv: not written"), 1u) << Output();
         EXPECT_LE(gap, testsupport::Scaled(150)) << TIME_BOUND << "ms between two puts of port 301";
