@@ -177,6 +177,8 @@ void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<b
 {
     LineScanner scanner(scan.counts);
     std::uint64_t next = scan.from;  // where the next row starts when nothing lies between
+    RowText row;                     // the row looked for now: scan.find's target-th
+    std::size_t target = SIZE_MAX;
     scan.outcome = fileio::ReadLinesBetween(path, scan.from, scan.to, kLogLimits, [&](const char* line, std::size_t size,
                                                                                      std::uint64_t offset) {
         if (stop && *stop) return false;
@@ -189,9 +191,15 @@ void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<b
         }
         if (scan.marks) scan.rows.Add(offset, offset != next);
         next = offset + size + 1;
-        if (scan.found < scan.find.size() && offset >= scan.findFrom &&
-            IsRowOf(line, size, scan.find[scan.found], scan.counts))
-            ++scan.found;
+        if (scan.find && scan.found < scan.find->size() && offset >= scan.findFrom) {
+            if (target != scan.found) {
+                std::string fields[7];
+                RowFields((*scan.find)[scan.found], fields);
+                row = RowText{fields[1], fields[2], fields[3], fields[4], fields[5]};
+                target = scan.found;
+            }
+            if (IsRowOf(line, size, row, scan.counts)) ++scan.found;
+        }
         scanner.ScanLine(line, size);
         return true;
     }, &scan.read);
@@ -365,7 +373,7 @@ LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, 
     scan->to = S_ISREG(looked.st_mode) ? static_cast<std::uint64_t>(looked.st_size) : UINT64_MAX;
     scan->marks = from == 0 || known_.marks;
     if (!resolved_ && why == ReadFor::Counts && from <= loadedFrom_) {
-        scan->find = loaded_;
+        scan->find = loaded_;  // (shared, not copied)
         scan->findFrom = loadedFrom_;
     }
     if (from > 0) {
@@ -411,9 +419,10 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
                          after >= scan.to;
     known_.valid = (SameFile(scan.read.before, scan.read.after) || ownOnly) && !changedWhileReading_ &&
                    !(known_.watched && watch_.Changed());
-    if (!resolved_ && !scan.find.empty() && known_.valid) {
+    if (!resolved_ && scan.find && !scan.find->empty() && known_.valid) {
         resolved_ = true;
         loadedFound_ = scan.found;
+        loaded_.reset();
     }
     known_.missing = false;
     known_.failed = false;
@@ -731,7 +740,6 @@ struct CountsText {
     std::map<std::string, LastCount> counts;
     std::vector<std::string> rows;      // waiting, as used
     std::vector<std::string> cutShort;  // waiting rows after the last check: not used
-    std::vector<std::string> all;       // every waiting row the text holds (to name them)
     bool clean = false;                 // ends in its last check line
     std::uint32_t crc = 0;              // of all its bytes
 };
@@ -756,6 +764,18 @@ bool CutShortLine(const std::string& line, bool last)
     if (!last || line.size() >= 14) return false;
     return line.compare(0, check.size(), check) == 0 ? line.find_first_not_of("0123456789abcdef", 6) == std::string::npos
                                                      : check.compare(0, line.size(), line) == 0;
+}
+
+// Every waiting row a counts file holds, whatever else it holds (to name
+// the rows of a damaged one).
+std::vector<std::string> AllWaitingRows(const std::string& bytes)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(bytes);
+    std::string row;
+    for (std::string line; std::getline(lines, line);)
+        if (WaitingRow(line, row)) rows.push_back(row);
+    return rows;
 }
 
 CountsText ParseCounts(const std::string& bytes)
@@ -784,7 +804,7 @@ CountsText ParseCounts(const std::string& bytes)
             continue;
         }
         std::string row;
-        if (WaitingRow(line, row)) text.all.push_back(row);
+        WaitingRow(line, row);
         if (end) {
             text.damaged = true;
             break;
@@ -875,7 +895,7 @@ std::string LogCounts::CountsBase()
     text << kCountsHeader << "\n";
     const bool countsKnown = known_.valid && !known_.missing && !known_.failed && known_.endsWithLineFeed &&
                              !known_.damagedTail && (known_.tie || known_.file.st_size == 0) &&
-                             (resolved_ || loaded_.empty()) &&
+                             (resolved_ || !loaded_ || loaded_->empty()) &&
                              // while the rows after the counts are read, the counts of before
                              !(reading_.Running() && readFor_ == ReadFor::Counts && readFrom_ == 0);
     if (countsKnown) {
@@ -897,7 +917,7 @@ std::string LogCounts::CountsBase()
             std::uint64_t tail = std::min(size, kTailBytes);
             std::string bytes;
             if (!ReadAt(path_, now, size - tail, tail, bytes)) tail = 0, bytes.clear();
-            const std::uint64_t from = !resolved_ && !loaded_.empty() ? std::min(loadedFrom_, size) : size;
+            const std::uint64_t from = !resolved_ && loaded_ && !loaded_->empty() ? std::min(loadedFrom_, size) : size;
             text << "seen " << static_cast<unsigned long long>(now.st_ino) << " " << size << " " << from << " "
                  << size - tail << " " << tail << " " << Hash(bytes.data(), bytes.size()) << "\n";
         }
@@ -1016,10 +1036,10 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
         fileio::Report(countsPath_, "not read", outcome);  // (a missing file is not named)
         return false;
     }
-    const CountsText text = ParseCounts(bytes);
+    CountsText text = ParseCounts(bytes);
     if (text.damaged) {
         std::cout << countsPath_ << ": damaged, not used: the log is read whole" << std::endl;
-        NameDroppedRows(text.all, countsPath_ + " is damaged");
+        NameDroppedRows(AllWaitingRows(bytes), countsPath_ + " is damaged");
         return false;
     }
     // The log it belongs to. A file of the version before last that waited
@@ -1054,14 +1074,11 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
         journal_.file = opened;
         journal_.crc = text.crc;
     }
-    waiting = text.rows;
-    loaded_.clear();
-    for (const std::string& row : text.rows) {
-        std::string fields[7];
-        RowFields(row, fields);
-        loaded_.push_back(RowText{fields[1], fields[2], fields[3], fields[4], fields[5]});
-    }
-    resolved_ = loaded_.empty();
+    // (written where there was no log: none of them is in one)
+    resolved_ = text.rows.empty() || text.seenNone;
+    loaded_.reset();
+    if (!resolved_) loaded_ = std::make_shared<const std::vector<std::string>>(text.rows);
+    waiting = std::move(text.rows);
     loadedFound_ = 0;
     loadedFrom_ = text.haveSeen ? text.rowsFrom : static_cast<std::uint64_t>(text.size);
     // Where the disk cannot read the bytes it is tied to, the file is the
@@ -1089,7 +1106,10 @@ bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
     StartWatch();
     known_.seen = Now();
     // Nothing beyond the counts: the waiting rows are not in the log.
-    if (!grown) resolved_ = true;
+    if (!grown) {
+        resolved_ = true;
+        loaded_.reset();
+    }
     return true;
 }
 
@@ -1109,6 +1129,7 @@ LogCounts::State LogCounts::Written(std::size_t& found)
     }
     if (state == State::Unreadable && lastRead_.refusal == fileio::Refusal::Missing) {
         resolved_ = true;  // no log: none of them is in it
+        loaded_.reset();
         loadedFound_ = 0;
     }
     if (resolved_) found = loadedFound_;

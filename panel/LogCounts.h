@@ -34,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sigc++/signal.h>
 #include <string>
@@ -225,10 +226,10 @@ public:
         bool damagedTail = false;  // a damaged line after the last row
         bool anyLine = false;      // the last line, when there is one
         std::uint64_t lastLine = 0, lastLineSize = 0, lastLineHash = 0;
-        // Rows looked for, in order, among the whole rows that start at or
-        // after `findFrom`, each with the count it would have had there;
-        // `found`: how many of the first ones were.
-        std::vector<RowText> find;
+        // Rows looked for (rows with count 0), in order, among the whole rows
+        // that start at or after `findFrom`, each with the count it would
+        // have had there; `found`: how many of the first ones were.
+        std::shared_ptr<const std::vector<std::string>> find;
         std::uint64_t findFrom = 0;
         std::size_t found = 0;
     };
@@ -301,8 +302,9 @@ private:
     std::map<std::string, LastCount> lookedUp_;
     std::set<std::string> lookedInVain_, lookNext_, lookingFor_;
     // The rows Start() gave: not in the log's first loadedFrom_ bytes; how
-    // many of them a read found there, once it has (resolved_).
-    std::vector<RowText> loaded_;
+    // many of them a read found there, once it has (resolved_; they are let
+    // go then).
+    std::shared_ptr<const std::vector<std::string>> loaded_;
     std::uint64_t loadedFrom_ = 0;
     bool resolved_ = true;
     std::size_t loadedFound_ = 0;

@@ -413,11 +413,23 @@ void BM_Backlog(benchmark::State& state)
 }
 BENCHMARK(BM_Backlog)->Arg(1001)->Arg(20001)->Arg(150001)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory, in MB.
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key)
+        if (key == "VmRSS:" && status >> kb) return kb / 1024.0;
+    return 0;
+}
+
 // An onset while the log takes no row (a folder under its name) and the
 // rows waiting already fill the counts file to near its bound: the row is
 // appended to it, at a cost that does not grow with it. range(0): the rows
-// waiting before (of some 110 bytes each); "file_mb" the counts file's
-// size at the end.
+// waiting before (of some 110 bytes each; 115,000 reach the bound);
+// "file_mb" the counts file's size at the end, "resident_mb" what the
+// pop-up holding them added to the resident memory.
 void BM_OnsetWhileRowsWait(benchmark::State& state)
 {
     const std::string path = EnterNewFolder();
@@ -430,8 +442,10 @@ void BM_OnsetWhileRowsWait(benchmark::State& state)
         counts.Start();
         counts.Save(waiting);
     }
+    const double before = ResidentMb();
     WarningPopup popup;
     for (auto _ : state) popup.UpdateFaultMessage1(10105, "", "");
+    state.counters["resident_mb"] = ResidentMb() - before;
     struct stat st {};
     ::stat(faultlog::kCountsFile, &st);
     state.counters["file_mb"] = static_cast<double>(st.st_size) / 1048576.0;
@@ -442,7 +456,7 @@ void BM_OnsetWhileRowsWait(benchmark::State& state)
     ::rmdir(faultlog::kLogFile);
     if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
 }
-BENCHMARK(BM_OnsetWhileRowsWait)->Arg(0)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnsetWhileRowsWait)->Arg(0)->Arg(10000)->Arg(100000)->Arg(115000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
