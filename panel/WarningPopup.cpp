@@ -224,6 +224,7 @@ void WarningPopup::WriteBatch(fileio::Outcome& refused)
             }
             if (state == faultlog::LogCounts::State::Unreadable) {
                 if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;  // no log yet
+                fileio::Report(faultlog::kLogFile, "not read", fileio::Outcome());  // its count is known: none
             } else {
                 fileio::Report(faultlog::kLogFile, "not read", read);
             }
@@ -246,6 +247,7 @@ void WarningPopup::WriteBatch(fileio::Outcome& refused)
         return;
     }
     Counts.Appended(batch);
+    fileio::Report(faultlog::kLogFile, "not written", refused);  // done well: a refusal after it is said again
     const std::string& last = Waiting[rows - 1];
     std::string fields[7];
     faultlog::RowFields(last, fields);

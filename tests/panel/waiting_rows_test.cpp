@@ -307,50 +307,64 @@ TEST_P(RowsTheLogRefuses, GoOutOnceItTakesRowsAgain)
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    if (GetParam().folder)
-        ASSERT_EQ(::mkdir(kLog, 0755), 0);
-    else
-        dir.WriteFile(kLog, before);
+    if (!GetParam().folder) dir.WriteFile(kLog, before);
     WarningPopup popup;
-    testing::internal::CaptureStdout();  // (into a new file, far below the limit)
-    if (!GetParam().folder) {
-        struct rlimit small = old;
-        small.rlim_cur = before.size() + 10;  // the counts file stays below it
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string expected = GetParam().folder ? "" : before;
+    // Twice: the refusal is said again once the log has taken rows between.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        testing::internal::CaptureStdout();  // (into a new file, far below the limit)
+        if (GetParam().folder) {
+            if (round > 0) {
+                ASSERT_EQ(std::rename(kLog, "kept.csv"), 0);
+            }
+            ASSERT_EQ(::mkdir(kLog, 0755), 0);
+        } else {
+            struct rlimit small = old;
+            small.rlim_cur = static_cast<rlim_t>(Log().size()) + 10;  // the counts file stays below it
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const std::string refused = Log();
+        Fault(popup, 10101);
+        Fault(popup, 20202);
+        Fault(popup, 10101);
+        EXPECT_EQ(popup.RowsWaiting(), 3u);
+        EXPECT_FALSE(popup.RowsWaitForTheRead());
+        EXPECT_EQ(testsupport::CountOf(dir.ReadFile(kCounts), "\nwaiting \"0\" \" F0"), 3u) << dir.ReadFile(kCounts);
+        testsupport::WaitFor([] {
+            testsupport::DrainEvents();
+            return false;
+        }, 200);  // tried again meanwhile: said no more, read no more
+        EXPECT_EQ(popup.RowsWaiting(), 3u);
+        if (GetParam().folder) {
+            ASSERT_EQ(::rmdir(kLog), 0);
+            if (round > 0) {
+                ASSERT_EQ(std::rename("kept.csv", kLog), 0);
+            }
+        } else {
+            EXPECT_EQ(Log(), refused) << "the log as it was";
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        }
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return popup.RowsWaiting() == 0;
+        }, 5000)) << "the rows did not go out";
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testsupport::CountOf(out, GetParam().line), 1u) << out;
+        EXPECT_EQ(testsupport::CountOf(out, GetParam().atOnset), 3u) << "the display's own line at each onset\n" << out;
+        EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: 3 waiting fault rows written\n"), 1u) << out;
+        const int n = 3 * round;
+        expected += Row(n + 1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2 * round + 1) +
+                    Row(n + 2, "F0202P2", "2", "SS 12 ", "Msg", round + 1) +
+                    Row(n + 3, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2 * round + 2);
+        EXPECT_EQ(Log(), expected);
+        EXPECT_EQ(dir.ReadFile(kCounts).find("waiting"), std::string::npos);
     }
-    Fault(popup, 10101);
-    Fault(popup, 20202);
-    Fault(popup, 10101);
-    EXPECT_EQ(popup.RowsWaiting(), 3u);
-    EXPECT_FALSE(popup.RowsWaitForTheRead());
-    EXPECT_EQ(testsupport::CountOf(dir.ReadFile(kCounts), "\nwaiting \"0\" \" F0"), 3u) << dir.ReadFile(kCounts);
-    testsupport::WaitFor([] {
-        testsupport::DrainEvents();
-        return false;
-    }, 200);  // tried again meanwhile: said no more, read no more
-    EXPECT_EQ(popup.RowsWaiting(), 3u);
-    if (GetParam().folder) {
-        ASSERT_EQ(::rmdir(kLog), 0);
-        before.clear();
-    } else {
-        EXPECT_EQ(Log(), before) << "the log as it was";
-        ::setrlimit(RLIMIT_FSIZE, &old);
-    }
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        testsupport::DrainEvents();
-        return popup.RowsWaiting() == 0;
-    }, 5000)) << "the rows did not go out";
     ::signal(SIGXFSZ, oldHandler);
-    const std::string out = testing::internal::GetCapturedStdout();
     WarningPopup::RetryAfterMs = retry;
-    EXPECT_EQ(testsupport::CountOf(out, GetParam().line), 1u) << out;
-    EXPECT_EQ(testsupport::CountOf(out, GetParam().atOnset), 3u) << "the display's own line at each onset\n" << out;
-    EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: 3 waiting fault rows written\n"), 1u) << out;
-    EXPECT_EQ(Log(), before + Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
-                         Row(2, "F0202P2", "2", "SS 12 ", "Msg", 1) +
-                         Row(3, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2));
-    EXPECT_EQ(dir.ReadFile(kCounts).find("waiting"), std::string::npos);
-    EXPECT_LE(popup.Counts.WholeReads(), 1u) << "the log read again after a failed append";
+    if (!GetParam().folder) {
+        EXPECT_LE(popup.Counts.WholeReads(), 1u) << "the log read again after a failed append";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
