@@ -130,8 +130,10 @@ public:
     LogCounts& operator=(const LogCounts&) = delete;
 
     // At program start: what earlier replaces of the counts file left is
-    // removed, the file is read and checked against the log (one of another
-    // log is named and not used at all), and a read of what it does not
+    // removed, the file is read, its checks and its tie to the log looked
+    // at (one damaged, changed by hand or of another log is named and not
+    // used at all, its rows named; one whose tie the disk cannot read is
+    // the log's as far as can be told), and a read of what it does not
     // describe starts now. The rows it holds that waited when the display
     // ended, oldest first, each a row with count 0; Written() tells how
     // many of them reached the log all the same.

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <functional>
 #include <glibmm/main.h>
 #include <iostream>
+#include <map>
 
 #include "FaultLog.h"
 #include "PopupLayout.h"

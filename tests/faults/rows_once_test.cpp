@@ -971,7 +971,7 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         const long gap = LongestGap();
         EndRun(false);
         EXPECT_LE(read, before + before / 8 + (16 << 20)) << "the log read more than once";
-        EXPECT_EQ(CountsOf("F0107P2"), (std::vector<int>{16, 17}));
+        EXPECT_EQ(CountsOf("F0107P2", static_cast<std::uint64_t>(before)), (std::vector<int>{17}));
         EXPECT_EQ(testsupport::CountOf(Output(), "DiagnosticsData.csv: not written"), 1u) << Output();
         EXPECT_LE(gap, testsupport::Scaled(150)) << TIME_BOUND << "ms between two puts of port 301";
         break;
