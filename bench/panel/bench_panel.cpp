@@ -243,7 +243,7 @@ public:
         if (::truncate(faultlog::kLogFile, bytes_) != 0) std::abort();
         const timespec times[2] = {modified_, modified_};
         if (::utimensat(AT_FDCWD, faultlog::kLogFile, times, 0) != 0) std::abort();
-        std::ofstream(faultlog::kCountsFile, std::ios::binary) << counts_;
+        std::ofstream(faultlog::kCountsFile, std::ios::binary) << WithChangeTime(counts_);
         // Out of the page cache, as a log is at a start: what the start and
         // the onset read of it comes from the disk.
         const int fd = ::open(faultlog::kLogFile, O_RDONLY | O_CLOEXEC);
@@ -252,6 +252,37 @@ public:
     }
 
 private:
+    // The counts file as the display left it, its tie made again for the
+    // log as restored: its change time moved with the restore (and the
+    // check of its text, where it has one).
+    static std::string WithChangeTime(const std::string& counts)
+    {
+        struct stat st {};
+        if (::stat(faultlog::kLogFile, &st) != 0) std::abort();
+        std::string text = counts;
+        const std::string::size_type log = text.find("\nlog "), end = text.find('\n', log + 1);
+        if (log == std::string::npos || end == std::string::npos) return counts;
+        std::string line = text.substr(log + 1, end - log - 1);
+        for (int field = 0; field < 2; ++field) line.erase(line.rfind(' '));
+        line += " " + std::to_string(static_cast<long long>(st.st_ctim.tv_sec)) + " " + std::to_string(st.st_ctim.tv_nsec);
+        text.replace(log + 1, end - log - 1, line);
+        const std::string::size_type check = text.rfind("check ");
+        if (check == std::string::npos || text.find("\ncheck ") + 1 != check) return text;
+        char sealed[24];
+        std::snprintf(sealed, sizeof sealed, "check %08x\n", static_cast<unsigned>(Crc(text.substr(0, check))));
+        return text.substr(0, check) + sealed;
+    }
+    // CRC-32 of the text (the counts file's check).
+    static std::uint32_t Crc(const std::string& text)
+    {
+        std::uint32_t crc = ~0u;
+        for (unsigned char byte : text) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    }
+
     explicit SizedLog(std::int64_t bytes)
     {
         path_ = EnterNewFolder();
