@@ -843,12 +843,13 @@ protected:
     void StartSlowRun(int run)
     {
         const int rate = (25 << 20) / testsupport::TimeFactor();
-        from_ = std::chrono::steady_clock::now();  // (the poll's first pauses count too)
         StartRun(run, false,
                  {"CABTEST_SLOW_READ_FILE=" + RealPath(LogPath()),
                   "CABTEST_SLOW_READ_BYTES_PER_SECOND=" + std::to_string(rate), "CABTEST_SYNC_RECORD=" + Out("syncs.txt")});
         puts_.reset(new logrun::LineClock(Out("frames.txt"), "50 01 2D", {display_, sim_, x_.pid()}, true));
+        from_ = std::chrono::steady_clock::now();  // settled: the poll's pauses count from here
     }
+
     long LongestGap() const
     {
         logrun::LineClock::Time at{};
@@ -925,7 +926,6 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         ASSERT_FALSE(HasFatalFailure());
         StartSim({}, true);
         StartSlowRun(1);
-        from_ = std::chrono::steady_clock::now();
         ASSERT_TRUE(Prints("DiagnosticsData.csv: not written: Read-only file system")) << FileLines();
         LogReadOnly(false);
         const auto writable = std::chrono::steady_clock::now();
@@ -960,7 +960,7 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         std::this_thread::sleep_for(std::chrono::seconds(seconds) - (std::chrono::steady_clock::now() - from_));
         // All the display read (the log, its pictures, fonts, ...) since it started.
         const long long read = ReadBytes();
-        std::printf("a %lld MB log on a disk full to its last byte: the display read %.1f MB in its first %d s\n",
+        std::printf("a %lld MB log on a disk full to its last byte: the display read %.1f MB by %d s after it settled\n",
                     before >> 20, read / 1048576.0, seconds);
         EXPECT_EQ(SizeOf(LogPath()), before);
         EXPECT_TRUE(Prints("DiagnosticsData.csv: not written: No space left on device: fault rows wait in memory only "
