@@ -244,9 +244,16 @@ struct Appended {
 // one, and are on the disk when it returns (fdatasync; a new file's name
 // too: its folder synced before the row is written). A write or sync that
 // fails or a close that reports an error cuts the file back to its size
-// before the append; a new file whose folder cannot be synced is removed.
+// before the append (where any of its bytes reached the file: a write that
+// took none, on a full disk, changes nothing, not even the file's times); a
+// new file whose folder cannot be synced is removed. `appended` tells the
+// file before and after, also when the append failed (after the cut).
 Outcome AppendRow(const std::string& path, const std::string& row, Appended* appended = nullptr,
                   WriteFunction write = &::write);
+// The same to a file that must exist and still be the file `expected` (its
+// device, inode and size): refused as Swapped, nothing written, otherwise.
+Outcome AppendIfStill(const std::string& path, const std::string& bytes, const struct stat& expected,
+                      Appended* appended = nullptr, WriteFunction write = &::write);
 
 // Writes the content of a new file; false on any error.
 using FillFunction = std::function<bool(int fd)>;

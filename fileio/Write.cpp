@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/random.h>
 
 namespace fileio {
@@ -139,11 +140,19 @@ bool WriteAll(int fd, const char* data, std::size_t size, WriteFunction write)
     return true;
 }
 
-Outcome AppendRow(const std::string& path, const std::string& row, Appended* appended, WriteFunction write)
+namespace {
+
+// The append of AppendRow and AppendIfStill: to the file that `open` gives.
+// On a failure the file is cut back to its size before only where bytes of
+// the append reached it (a write that took nothing leaves the file and its
+// times as they were: nothing of it changed); `appended` then tells the
+// file before and after.
+Outcome AppendTo(const std::string& path, const std::string& row, const std::function<Outcome(Descriptor&, Appended&)>& open,
+                 Appended* appended, WriteFunction write)
 {
     Appended done;
     Descriptor fd;
-    const Outcome opened = OpenForAppend(path, fd, done);
+    const Outcome opened = open(fd, done);
     if (!opened.ok()) return opened;
     if (done.created) {
         // The new name lives in the folder: on the disk before any row is.
@@ -159,19 +168,50 @@ Outcome AppendRow(const std::string& path, const std::string& row, Appended* app
     errno = 0;
     if (!WriteAll(fd.get(), bytes.data(), bytes.size(), write) || (::fdatasync(fd.get()) != 0 && errno != EINVAL)) {
         const int error = errno;
-        if (::ftruncate(fd.get(), done.before.st_size) != 0) {
+        struct stat now {};
+        if ((::fstat(fd.get(), &now) != 0 || now.st_size != done.before.st_size) &&
+            ::ftruncate(fd.get(), done.before.st_size) != 0) {
             // nothing more can be done
         }
+        if (::fstat(fd.get(), &done.after) != 0) done.after = done.before;
+        if (appended) *appended = done;
         return Failure(error);
     }
     if (::fstat(fd.get(), &done.after) != 0) done.after = done.before;
     if (!fd.Close()) {
         const int error = errno;
         CutBack(path, done.before);
+        if (appended) *appended = done;
         return Failure(error);
     }
     if (appended) *appended = done;
     return Outcome();
+}
+
+}  // namespace
+
+Outcome AppendRow(const std::string& path, const std::string& row, Appended* appended, WriteFunction write)
+{
+    return AppendTo(path, row, [&path](Descriptor& fd, Appended& done) { return OpenForAppend(path, fd, done); },
+                    appended, write);
+}
+
+Outcome AppendIfStill(const std::string& path, const std::string& bytes, const struct stat& expected,
+                      Appended* appended, WriteFunction write)
+{
+    return AppendTo(path, bytes, [&](Descriptor& fd, Appended& done) {
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0) return Outcome::FromErrno(errno);
+        const Refusal kind = RefusalForKind(named.st_mode);
+        if (kind != Refusal::None) return Outcome::Because(kind);
+        fd.Reset(::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.open()) return Outcome::FromErrno(errno);
+        if (::fstat(fd.get(), &done.before) != 0) return Failure(errno);
+        if (!S_ISREG(done.before.st_mode) || !SameFile(named, done.before) || !SameFile(done.before, expected) ||
+            done.before.st_size != expected.st_size)
+            return Outcome::Because(Refusal::Swapped);
+        return Outcome();
+    }, appended, write);
 }
 
 namespace {

@@ -53,13 +53,13 @@ std::string ReadAll(const char* path)
 // mark before the first let be).
 bool AnyFaultLine(const std::string& table)
 {
-    std::istringstream lines(table);
-    std::string line, fields[4];
-    for (bool first = true; std::getline(lines, line); first = false) {
-        if (first) faultlog::SkipByteOrderMark(line);
-        if (faultlog::ReadLookUpLine(line, fields) == faultlog::LookUpLine::Fault) return true;
-    }
-    return false;
+    bool any = false;
+    faultlog::SplitLookUpTable(table, faultlog::kLookUpLimits.line, [&](const std::string& line, unsigned long) {
+        std::string fields[4];
+        any = faultlog::ReadLookUpLine(line, fields) == faultlog::LookUpLine::Fault;
+        return !any;
+    });
+    return any;
 }
 
 void WriteAll(const char* path, const uint8_t* data, size_t size)
@@ -118,7 +118,9 @@ void CheckPopup(WarningPopup& popup, unsigned short code, const std::string& log
     // display can read (then every fault is logged with its label alone).
     const std::string table = ReadAll(faultlog::kLookUpFile);
     Check(!AnyFaultLine(table) || table.find(label) != std::string::npos, "a known fault not in the table");
-    // The count: a whole number, one more than the last one logged.
+    // The count: a whole number, one more than the last one logged (once
+    // the log is read: a row whose count is not known yet waits).
+    if (popup.RowsWaiting() > 0) return;
     const int count = faultlog::CountValue(popup.CountText);
     Check(count >= 1, "count below 1");
     Check(popup.CountText == std::to_string(count), "count text not a plain number");

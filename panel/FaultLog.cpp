@@ -2,12 +2,15 @@
 
 #include "CompSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <limits>
+#include <utility>
 
 namespace faultlog {
 
@@ -170,8 +173,215 @@ LookUpLine ReadLookUpLine(const std::string& text, std::string (&fields)[4])
     for (int field = 1; field < 4 && at < line.size(); ++field) {
         ++at;  // past the separator
         fields[field] = ReadField(line, at, separator);
+        // A cell with line breaks: each a blank (a row is one line).
+        for (std::string::size_type end = fields[field].find_first_of("\r\n"); end != std::string::npos;
+             end = fields[field].find_first_of("\r\n", end)) {
+            const std::string::size_type size = fields[field].compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            fields[field].replace(end, size, " ");
+        }
     }
     return LookUpLine::Fault;
+}
+
+namespace {
+
+// The table's bytes, read a chunk at a time as the splitter asks for them.
+class TableBytes {
+public:
+    // Fills up to `size` bytes: how many, 0 at the end, -1 on an error (errno).
+    using Fill = std::function<ssize_t(char* data, std::size_t size)>;
+    TableBytes(Fill fill, std::uint64_t limit) : fill_(std::move(fill)), limit_(limit) {}
+
+    // At least `n` bytes ahead, unless the end (or an error) comes first.
+    bool Ahead(std::size_t n)
+    {
+        while (buffer_.size() - at_ < n && !ended_) {
+            if (at_ > (1u << 20)) {
+                buffer_.erase(0, at_);
+                at_ = 0;
+            }
+            const std::size_t had = buffer_.size();
+            buffer_.resize(had + kChunk);
+            const ssize_t got = fill_(&buffer_[had], kChunk);
+            buffer_.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+            if (got < 0) outcome_ = fileio::Outcome::FromErrno(errno);
+            if (got <= 0) ended_ = true;
+            total_ += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+            if (total_ > limit_) {
+                outcome_ = fileio::Outcome::Because(fileio::Refusal::TooLarge, limit_);
+                ended_ = true;
+            }
+        }
+        return outcome_.ok() && buffer_.size() - at_ >= n;
+    }
+    char Peek(std::size_t ahead = 0) const { return buffer_[at_ + ahead]; }
+    char Take() { return buffer_[at_++]; }
+    const fileio::Outcome& outcome() const { return outcome_; }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    Fill fill_;
+    std::uint64_t limit_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+    std::uint64_t total_ = 0;
+    bool ended_ = false;
+    fileio::Outcome outcome_;
+};
+
+// Splits the table into records as ReadLookUpLine reads their fields: a
+// separator is a comma, ';' or tab until the first one of the record tells
+// which; a field that starts with a quote (after blanks) is quoted up to
+// its closing quote ("" inside is one quote), and only there may a line end
+// stand inside the record.
+class TableSplitter {
+public:
+    TableSplitter(TableBytes& bytes, std::size_t lineLimit, const LookUpRecordFunction& record)
+        : bytes_(bytes), limit_(lineLimit), record_(record)
+    {
+    }
+
+    void Run(fileio::LinesRead& read)
+    {
+        if (bytes_.Ahead(3) && bytes_.Peek(0) == '\xEF' && bytes_.Peek(1) == '\xBB' && bytes_.Peek(2) == '\xBF')
+            for (int i = 0; i < 3; ++i) bytes_.Take();
+        while (bytes_.Ahead(1)) {
+            text_.clear();
+            tooLong_ = false;
+            state_ = State::FieldStart;
+            separator_ = '\0';
+            const unsigned long first = line_;
+            bool ended = false;
+            while (!ended && bytes_.Ahead(1)) {
+                const char c = bytes_.Take();
+                if (c == '\r' || c == '\n') {
+                    if (c == '\r' && bytes_.Ahead(1) && bytes_.Peek() == '\n') bytes_.Take();
+                    ++line_;
+                    if (state_ == State::Quoted && !NextLineIsAFaults())
+                        Add('\n');  // a line break inside the cell
+                    else
+                        ended = true;
+                    continue;
+                }
+                Add(c);
+                Step(c);
+            }
+            if (!bytes_.outcome().ok()) return;
+            if (tooLong_) {
+                ++read.damaged;
+                continue;
+            }
+            ++read.lines;
+            if (!record_(text_, first)) {
+                read.stopped = true;
+                return;
+            }
+        }
+    }
+
+private:
+    enum class State { FieldStart, Unquoted, Quoted, QuoteSeen, AfterQuote };
+
+    bool IsSeparator(char c) const { return separator_ ? c == separator_ : c == ',' || c == ';' || c == '\t'; }
+    void Separated(char c)
+    {
+        if (!separator_) separator_ = c;
+        state_ = State::FieldStart;
+    }
+    void Step(char c)
+    {
+        switch (state_) {
+        case State::FieldStart:
+            if (c == ' ' || (c == '\t' && separator_ != '\t')) return;
+            if (c == '"') state_ = State::Quoted;
+            else if (IsSeparator(c)) Separated(c);
+            else state_ = State::Unquoted;
+            return;
+        case State::Unquoted:
+        case State::AfterQuote:
+            if (IsSeparator(c)) Separated(c);
+            return;
+        case State::Quoted:
+            if (c == '"') state_ = State::QuoteSeen;
+            return;
+        case State::QuoteSeen:
+            if (c == '"') state_ = State::Quoted;
+            else if (IsSeparator(c)) Separated(c);
+            else state_ = State::AfterQuote;
+            return;
+        }
+    }
+    void Add(char c)
+    {
+        if (tooLong_) return;
+        if (text_.size() == limit_) {
+            tooLong_ = true;
+            text_.clear();
+            return;
+        }
+        text_ += c;
+    }
+    // The line that follows starts with a fault label as its first field:
+    // the quote left open on the line before ends there.
+    bool NextLineIsAFaults()
+    {
+        const std::size_t kLook = 32;
+        bytes_.Ahead(kLook);
+        std::string next;
+        for (std::size_t i = 0; i < kLook && bytes_.Ahead(i + 1); ++i) next += bytes_.Peek(i);
+        std::size_t at = next.find_first_not_of(" \t");
+        if (at == std::string::npos) return false;
+        const bool quoted = next[at] == '"';
+        if (quoted) ++at;
+        if (at + 7 > next.size() || !IsFaultLabel(next.substr(at, 7))) return false;
+        at += 7;
+        if (quoted) {
+            if (at >= next.size() || next[at] != '"') return false;
+            ++at;
+        }
+        while (at < next.size() && next[at] == ' ') ++at;
+        return at == next.size() || std::strchr(",;\t\r\n", next[at]) != nullptr;
+    }
+
+    TableBytes& bytes_;
+    std::size_t limit_;
+    const LookUpRecordFunction& record_;
+    std::string text_;
+    bool tooLong_ = false;
+    State state_ = State::FieldStart;
+    char separator_ = '\0';
+    unsigned long line_ = 1;
+};
+
+}  // namespace
+
+fileio::Outcome ReadLookUpTable(const std::string& path, const fileio::LineLimits& limits,
+                                const LookUpRecordFunction& record, fileio::LinesRead* read)
+{
+    fileio::LinesRead seen;
+    fileio::Reader file;
+    const fileio::Outcome opened = file.Open(path, limits.bytes);
+    if (!opened.ok()) return opened;
+    seen.before = file.Opened();
+    TableBytes bytes([&file](char* data, std::size_t size) { return fileio::ReadSome(file.fd(), data, size); },
+                     limits.bytes);
+    TableSplitter(bytes, limits.line, record).Run(seen);
+    if (::fstat(file.fd(), &seen.after) != 0) seen.after = seen.before;
+    if (read) *read = seen;
+    return bytes.outcome();
+}
+
+void SplitLookUpTable(const std::string& table, std::size_t lineLimit, const LookUpRecordFunction& record)
+{
+    std::size_t at = 0;
+    TableBytes bytes([&](char* data, std::size_t size) {
+        const std::size_t n = std::min(size, table.size() - at);
+        std::memcpy(data, table.data() + at, n);
+        at += n;
+        return static_cast<ssize_t>(n);
+    }, UINT64_MAX);
+    fileio::LinesRead read;
+    TableSplitter(bytes, lineLimit, record).Run(read);
 }
 
 bool HoldsFaultLabel(const std::string& line)
@@ -325,6 +535,31 @@ std::string WriteMend(const fileio::Outcome& refused, const std::string& file, c
     default:
         return "make " + file + " a plain file" + writable;
     }
+}
+
+std::string ReadMend(const fileio::Outcome& refused, const std::string& file)
+{
+    if (refused.refusal == fileio::Refusal::Failed) {
+        if (refused.error == EACCES || refused.error == EPERM) return "make " + file + " readable by the display's user";
+        return "check its disk";
+    }
+    return "make " + file + " a plain file writable by the display's user";
+}
+
+std::string RowName(const std::string& row)
+{
+    std::string fields[7];
+    if (!RowFields(row, fields)) return row.substr(0, 40);
+    return fields[1] + " " + fields[4];
+}
+
+void NameDroppedRows(const std::vector<std::string>& rows, const std::string& why)
+{
+    if (rows.empty()) return;
+    std::string names;
+    for (const std::string& row : rows) names += (names.empty() ? "" : ", ") + RowName(row);
+    std::cout << kLogFile << ": " << rows.size() << (rows.size() == 1 ? " waiting fault row" : " waiting fault rows")
+              << " dropped (" << why << "): " << names << std::endl;
 }
 
 bool AppendRow(const std::string& path, const std::string& row)

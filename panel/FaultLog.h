@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,27 @@ enum class LookUpLine {
 // a quoted field let be, an unquoted one's outer blanks dropped), forms
 // mixed line by line in one table. For a fault's line, `fields` gets its
 // first four fields (label, subsystem text, message, detail; missing ones
-// empty). A quote left open runs to the line's end.
+// empty). A quote left open runs to the line's end. A line end inside a
+// quoted field (a cell with line breaks) becomes one blank.
 LookUpLine ReadLookUpLine(const std::string& line, std::string (&fields)[4]);
+
+// Called with each record of the table (its line ends gone, a line end
+// inside a quoted field kept) and the number of the line it starts on;
+// false stops the reading.
+using LookUpRecordFunction = std::function<bool(const std::string& record, unsigned long line)>;
+
+// Reads the table record by record, whatever its line ends: a line feed, a
+// carriage return and line feed, or a carriage return alone (a spreadsheet's
+// "CSV (Macintosh)"), mixed too. A quoted field may hold line ends (a cell
+// with line breaks): the record goes on after them, unless the next line
+// starts with a fault label as its first field (then the quote left open
+// ends at its line's end). A UTF-8 byte-order mark before the first record
+// is skipped. A record longer than the line limit is skipped (counted in
+// `read` as a damaged line); the file is refused whole beyond its limit.
+fileio::Outcome ReadLookUpTable(const std::string& path, const fileio::LineLimits& limits,
+                                const LookUpRecordFunction& record, fileio::LinesRead* read = nullptr);
+// The same over bytes held in memory.
+void SplitLookUpTable(const std::string& bytes, std::size_t lineLimit, const LookUpRecordFunction& record);
 
 // True when the line holds a fault label anywhere.
 bool HoldsFaultLabel(const std::string& line);
@@ -120,6 +140,20 @@ std::string LogRow(const std::string& counter, const std::string (&fields)[6]);
 // the write makes a new file there), "make <file> a plain file writable by
 // the display's user", "check its disk".
 std::string WriteMend(const fileio::Outcome& refused, const std::string& file, const std::string& folder = "");
+
+// What mends a read of `file` refused for this reason: "make <file>
+// readable by the display's user", "make <file> a plain file writable by
+// the display's user", "check its disk".
+std::string ReadMend(const fileio::Outcome& refused, const std::string& file);
+
+// A waiting row (a whole row) named as the lines name it: its label and
+// onset time, "F0107P2 2025-03-01  10:10:00".
+std::string RowName(const std::string& row);
+// Prints one line naming the waiting rows that will never reach the log,
+// and why: "DiagnosticsData.csv: 2 waiting fault rows dropped (<why>):
+// F0107P2 2025-03-01  10:10:00, F0110P1 2025-03-01  10:10:03". Nothing for
+// no rows.
+void NameDroppedRows(const std::vector<std::string>& rows, const std::string& why);
 
 // Appends the row to the log file `path` as the file layer does (a regular
 // file only, created when missing, a line feed first after a torn line, cut

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,22 @@
 namespace faultlog {
 
 const char* const kCountsFile = "DiagnosticsData.counts";
+
+std::uint32_t Crc32(const char* data, std::size_t size, std::uint32_t crc)
+{
+    static const std::vector<std::uint32_t> table = [] {
+        std::vector<std::uint32_t> t(256);
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
 
 namespace {
 
@@ -62,10 +79,12 @@ std::uint64_t Hash(const char* data, std::size_t size)
 }
 
 // `size` bytes of the log at `offset`; false when they cannot be read (or
-// the log is not the file `inode`).
+// the log is not the file `inode`, or shorter); `failed` (when given) tells
+// a read the disk refused (an I/O error) from bytes that are not there.
 bool ReadAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-            std::string& bytes)
+            std::string& bytes, bool* failed = nullptr)
 {
+    if (failed) *failed = false;
     fileio::Reader file;
     if (!file.Open(path, UINT64_MAX).ok() || !SameInode(file.Opened(), inode)) return false;
     bytes.assign(static_cast<std::size_t>(size), '\0');
@@ -73,30 +92,40 @@ bool ReadAt(const std::string& path, const struct stat& inode, std::uint64_t off
     while (got < bytes.size()) {
         const ssize_t n = ::pread(file.fd(), &bytes[got], bytes.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && failed) *failed = true;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// True when the file `inode` holds the line of `size` bytes at `offset`
-// with that hash, line feeds before (unless it starts the file) and after.
-bool LineAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-            std::uint64_t hash)
+// Whether the log holds the bytes the counts file was tied to.
+enum class Tie { Holds, Differs, Unreadable };
+
+// The file `inode` holds the line of `size` bytes at `offset` with that
+// hash, line feeds before (unless it starts the file) and after.
+Tie LineAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+           std::uint64_t hash)
 {
     const std::uint64_t before = offset > 0 ? 1 : 0;
     std::string bytes;
-    if (!ReadAt(path, inode, offset - before, size + before + 1, bytes)) return false;
+    bool failed = false;
+    if (!ReadAt(path, inode, offset - before, size + before + 1, bytes, &failed))
+        return failed ? Tie::Unreadable : Tie::Differs;
     return (before == 0 || bytes.front() == '\n') && bytes.back() == '\n' &&
-           Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash;
+                   Hash(bytes.data() + before, static_cast<std::size_t>(size)) == hash
+               ? Tie::Holds
+               : Tie::Differs;
 }
 
-// True when the file `inode` holds `size` bytes at `offset` with that hash.
-bool StretchAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
-               std::uint64_t hash)
+// The file `inode` holds `size` bytes at `offset` with that hash.
+Tie StretchAt(const std::string& path, const struct stat& inode, std::uint64_t offset, std::uint64_t size,
+              std::uint64_t hash)
 {
     std::string bytes;
-    return ReadAt(path, inode, offset, size, bytes) && Hash(bytes.data(), bytes.size()) == hash;
+    bool failed = false;
+    if (!ReadAt(path, inode, offset, size, bytes, &failed)) return failed ? Tie::Unreadable : Tie::Differs;
+    return Hash(bytes.data(), bytes.size()) == hash ? Tie::Holds : Tie::Differs;
 }
 
 // Every fault label in the line: 'F', four digits, 'P', a digit.
@@ -148,6 +177,8 @@ void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<b
 {
     LineScanner scanner(scan.counts);
     std::uint64_t next = scan.from;  // where the next row starts when nothing lies between
+    RowText row;                     // the row looked for now: scan.find's target-th
+    std::size_t target = SIZE_MAX;
     scan.outcome = fileio::ReadLinesBetween(path, scan.from, scan.to, kLogLimits, [&](const char* line, std::size_t size,
                                                                                      std::uint64_t offset) {
         if (stop && *stop) return false;
@@ -160,9 +191,15 @@ void ScanLog(const std::string& path, LogCounts::Scan& scan, const std::atomic<b
         }
         if (scan.marks) scan.rows.Add(offset, offset != next);
         next = offset + size + 1;
-        if (scan.found < scan.find.size() && offset >= scan.findFrom &&
-            IsRowOf(line, size, scan.find[scan.found], scan.counts))
-            ++scan.found;
+        if (scan.find && scan.found < scan.find->size() && offset >= scan.findFrom) {
+            if (target != scan.found) {
+                std::string fields[7];
+                RowFields((*scan.find)[scan.found], fields);
+                row = RowText{fields[1], fields[2], fields[3], fields[4], fields[5]};
+                target = scan.found;
+            }
+            if (IsRowOf(line, size, row, scan.counts)) ++scan.found;
+        }
         scanner.ScanLine(line, size);
         return true;
     }, &scan.read);
@@ -189,16 +226,30 @@ fileio::Outcome FindByReading(const std::string& path, const std::string& label,
     return fileio::ToReport(outcome, read, kLogLimits);
 }
 
-// The counts file's first line, and the most of it that is read. A file of
-// the version before (no change time, no "seen" line) is read too.
-const char kCountsHeader[] = "cabdisplay diagnostics counts 2";
-const char kCountsHeaderBefore[] = "cabdisplay diagnostics counts 1";
+// The counts file's first line, and the most of it that is read. Files of
+// the versions before (2: no check of its text; 1: no change time and no
+// "seen" line) are read too.
+const char kCountsHeader[] = "cabdisplay diagnostics counts 3";
+const char kCountsHeader2[] = "cabdisplay diagnostics counts 2";
+const char kCountsHeader1[] = "cabdisplay diagnostics counts 1";
 // How much of the log's end the counts file ties itself to when it holds no
 // counts.
 constexpr std::uint64_t kTailBytes = 4096;
-const fileio::LineLimits kCountsLimits = {16 << 20, (256 << 10) + 64};
+const fileio::LineLimits kCountsLimits = {LogCounts::kCountsBytes, (256 << 10) + 64};
+
+std::string CheckLine(std::uint32_t crc)
+{
+    char line[24];
+    std::snprintf(line, sizeof line, "check %08x\n", crc);
+    return line;
+}
 
 }  // namespace
+
+void CountRow(const char* line, std::size_t size, std::map<std::string, LastCount>& counts)
+{
+    LineScanner(counts).ScanLine(line, size);
+}
 
 int CountBefore(const LastCount& last)
 {
@@ -267,7 +318,7 @@ bool LogCounts::TieHolds(const struct stat& now) const
         return false;
     if (known_.file.st_size == 0) return true;
     return known_.tie && known_.tieOffset + known_.tieSize + 1 == static_cast<std::uint64_t>(known_.file.st_size) &&
-           LineAt(path_, now, known_.tieOffset, known_.tieSize, known_.tieHash);
+           LineAt(path_, now, known_.tieOffset, known_.tieSize, known_.tieHash) == Tie::Holds;
 }
 
 void LogCounts::Forget()
@@ -322,7 +373,7 @@ LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, 
     scan->to = S_ISREG(looked.st_mode) ? static_cast<std::uint64_t>(looked.st_size) : UINT64_MAX;
     scan->marks = from == 0 || known_.marks;
     if (!resolved_ && why == ReadFor::Counts && from <= loadedFrom_) {
-        scan->find = loaded_;
+        scan->find = loaded_;  // (shared, not copied)
         scan->findFrom = loadedFrom_;
     }
     if (from > 0) {
@@ -335,7 +386,8 @@ LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, 
     }
     readFor_ = why;
     readFrom_ = from;
-    appendedWhileReading_ = changedWhileReading_ = false;
+    appendedWhileReading_ = failedWhileReading_ = changedWhileReading_ = false;
+    ++readNumber_;
     const std::string path = path_;
     reading_.Start([scan, path](const std::atomic<bool>& stop) { ScanLog(path, *scan, &stop); },
                    [this, scan, looked] {
@@ -347,6 +399,7 @@ LogCounts::State LogCounts::Read(const struct stat& looked, std::uint64_t from, 
 
 bool LogCounts::Install(Scan& scan, const struct stat& looked)
 {
+    ReadEnded();
     lastRead_ = fileio::ToReport(scan.outcome, scan.read, kLogLimits, scan.blank);
     if (!scan.outcome.ok() || scan.read.stopped) {
         Forget();
@@ -358,20 +411,26 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
     counts_.swap(scan.counts);
     rows_ = std::move(scan.rows);
     // The file as read up to `to`: the same inode all along, nobody else's
-    // change meanwhile (the display's own rows after `to` are read next).
-    const bool ownRowsOnly = appendedWhileReading_ && SameInode(scan.read.before, scan.read.after) &&
-                             static_cast<std::uint64_t>(scan.read.after.st_size) >= scan.to;
-    known_.valid = (SameFile(scan.read.before, scan.read.after) || ownRowsOnly) && !changedWhileReading_ &&
+    // change meanwhile (the display's own rows after `to` are read next; an
+    // append of its own that failed left the bytes as they were).
+    const std::uint64_t before = static_cast<std::uint64_t>(scan.read.before.st_size);
+    const std::uint64_t after = static_cast<std::uint64_t>(scan.read.after.st_size);
+    const bool ownOnly = (appendedWhileReading_ || failedWhileReading_) && SameInode(scan.read.before, scan.read.after) &&
+                         after >= scan.to;
+    known_.valid = (SameFile(scan.read.before, scan.read.after) || ownOnly) && !changedWhileReading_ &&
                    !(known_.watched && watch_.Changed());
-    if (!resolved_ && !scan.find.empty() && known_.valid) {
+    if (!resolved_ && scan.find && !scan.find->empty() && known_.valid) {
         resolved_ = true;
         loadedFound_ = scan.found;
+        loaded_.reset();
     }
     known_.missing = false;
     known_.failed = false;
     known_.marks = scan.marks;
     known_.file = scan.read.before;
-    if (ownRowsOnly || static_cast<std::uint64_t>(scan.read.before.st_size) > scan.to) {
+    if (ownOnly && after == scan.to && before == scan.to) {
+        known_.file = scan.read.after;  // only appends of its own that failed: the bytes as read
+    } else if (ownOnly || before > scan.to) {
         // Read up to `to`: a look finds it grown, and reads what follows.
         known_.file.st_size = static_cast<off_t>(scan.to);
         known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
@@ -383,14 +442,40 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
     known_.tieOffset = scan.lastLine;
     known_.tieSize = scan.lastLineSize;
     known_.tieHash = scan.lastLineHash;
-    appendedWhileReading_ = changedWhileReading_ = false;
+    appendedWhileReading_ = failedWhileReading_ = changedWhileReading_ = false;
     return true;
 }
 
+// What held only while a read ran goes with its end.
+void LogCounts::ReadEnded()
+{
+    ++readNumber_;
+    ownWhileReading_.clear();
+    lookedUp_.clear();
+    lookedInVain_.clear();
+    lookNext_.clear();
+}
+
+// Another hand changed the log while it was read: what the counts held
+// before is not used, nor what was found meanwhile.
+void LogCounts::ChangedWhileReading()
+{
+    changedWhileReading_ = true;
+    known_.valid = false;
+    counts_.clear();
+    readFrom_ = 0;
+    ++readNumber_;
+    ownWhileReading_.clear();
+    lookedUp_.clear();
+    lookedInVain_.clear();
+}
+
 // An onset while the log is read in the background: the counts are known
-// when only the marks are read; else the log is read back from its end to
-// the label's last whole row, or to where the read began (what lies before
-// is counted already).
+// when only the marks are read; else from the display's own rows appended
+// meanwhile, or from a look back from the log's end to the label's last
+// whole row, or to where the read began (what lies before is counted
+// already), made on a thread of its own: until it has ended, the count is
+// not known.
 LogCounts::State LogCounts::LookupWhileReading(const std::string& label, LastCount& last)
 {
     struct stat now {};
@@ -406,31 +491,77 @@ LogCounts::State LogCounts::LookupWhileReading(const std::string& label, LastCou
         }
         // Changed under the display: what the read counted is not used,
         // nor the counts of before.
-        changedWhileReading_ = true;
-        known_.valid = false;
-        counts_.clear();
-        readFrom_ = 0;
+        ChangedWhileReading();
     }
-    bool found = false;
-    fileio::LinesReadBack back;
-    const fileio::Outcome outcome = fileio::ReadLinesBackward(path_, readFrom_, kLogLimits.line, kBackBytes,
-                                                              [&](const char* line, std::size_t size, std::uint64_t) {
-        int count = 0;
-        if (!WholeRowCount(line, size, count) ||
-            std::search(line, line + size, label.begin(), label.end()) == line + size)
-            return true;
-        last = LastCount{true, count};
-        found = true;
-        return false;
-    }, &back);
-    if (!outcome.ok()) return State::Reading;
-    if (found) return State::Known;
-    if (back.reachedBottom && (readFrom_ == 0 || known_.valid)) {
-        const auto before = counts_.find(label);
-        if (readFrom_ > 0 && before != counts_.end()) last = before->second;
-        return State::Known;
+    for (const auto* settled : {&ownWhileReading_, &lookedUp_}) {
+        const auto found = settled->find(label);
+        if (found != settled->end()) {
+            last = found->second;
+            return State::Known;
+        }
     }
+    if (lookedInVain_.count(label) == 0) LookBack(label);
     return State::Reading;
+}
+
+// A look back from the log's end for the label's last whole row (with those
+// asked for meanwhile), on a thread of its own.
+void LogCounts::LookBack(const std::string& label)
+{
+    if (lookingFor_.count(label) == 0) lookNext_.insert(label);
+    if (looking_.Running()) return;
+    struct Look {
+        std::vector<std::string> labels;
+        std::uint64_t downTo = 0;
+        std::map<std::string, LastCount> found;
+        fileio::Outcome outcome;
+        fileio::LinesReadBack back;
+    };
+    auto look = std::make_shared<Look>();
+    look->labels.assign(lookNext_.begin(), lookNext_.end());
+    look->downTo = readFrom_;
+    lookingFor_.swap(lookNext_);
+    lookNext_.clear();
+    const std::string path = path_;
+    const unsigned long number = readNumber_;
+    looking_.Start([look, path](const std::atomic<bool>& stop) {
+        look->outcome = fileio::ReadLinesBackward(path, look->downTo, kLogLimits.line, kBackBytes,
+                                                  [&](const char* line, std::size_t size, std::uint64_t) {
+            int count = 0;
+            if (stop || !WholeRowCount(line, size, count)) return !stop;
+            for (const std::string& label : look->labels)
+                if (look->found.count(label) == 0 &&
+                    std::search(line, line + size, label.begin(), label.end()) != line + size)
+                    look->found[label] = LastCount{true, count};
+            return look->found.size() < look->labels.size();
+        }, &look->back);
+    }, [this, look, number] {
+        if (number == readNumber_ && reading_.Running()) {
+            const bool bottom = look->outcome.ok() && look->back.reachedBottom && (look->downTo == 0 || known_.valid);
+            for (const std::string& label : look->labels) {
+                const auto found = look->found.find(label);
+                if (found != look->found.end()) {
+                    lookedUp_[label] = found->second;
+                } else if (bottom) {
+                    // Not in what was read since: as the counts of before say.
+                    const auto before = counts_.find(label);
+                    lookedUp_[label] = look->downTo > 0 && before != counts_.end() ? before->second : LastCount();
+                } else {
+                    lookedInVain_.insert(label);  // its row waits for the read
+                }
+            }
+        }
+        lookingFor_.clear();
+        for (auto next = lookNext_.begin(); next != lookNext_.end();)
+            next = lookedUp_.count(*next) > 0 || lookedInVain_.count(*next) > 0 ? lookNext_.erase(next) : ++next;
+        if (!lookNext_.empty() && reading_.Running()) {
+            const std::string next = *lookNext_.begin();
+            LookBack(next);
+        } else {
+            lookNext_.clear();
+        }
+        read_.emit();
+    });
 }
 
 LogCounts::State LogCounts::Lookup(const std::string& label, LastCount& last)
@@ -492,14 +623,21 @@ void LogCounts::Appended(const std::string& row)
 {
     if (reading_.Running()) {
         appendedWhileReading_ = true;
-        if (known_.watched && watch_.ChangedBesidesOwnAppend() && !changedWhileReading_) {
-            // Another hand wrote too: what the counts held before is not used.
-            changedWhileReading_ = true;
-            known_.valid = false;
-            counts_.clear();
-            readFrom_ = 0;
+        // Another hand wrote too: what the counts held before is not used.
+        if (known_.watched && watch_.ChangedBesidesOwnAppend() && !changedWhileReading_) ChangedWhileReading();
+        if (readFor_ != ReadFor::Marks || !known_.valid) {
+            // The counts its rows give, newer than any the read or a look finds.
+            if (!changedWhileReading_) {
+                LineScanner own(ownWhileReading_);
+                for (std::string::size_type from = 0; from < row.size();) {
+                    std::string::size_type feed = row.find('\n', from);
+                    if (feed == std::string::npos) feed = row.size();
+                    if (feed - from <= kLogLimits.line) own.ScanLine(row.data() + from, feed - from);
+                    from = feed + 1;
+                }
+            }
+            return;
         }
-        if (readFor_ != ReadFor::Marks || !known_.valid) return;
         // Only the marks are read: the counts go on as below.
     }
     struct stat now {};
@@ -516,10 +654,7 @@ void LogCounts::Appended(const std::string& row)
     if (ours && known_.watched && !reading_.Running()) ours = !watch_.ChangedBesidesOwnAppend();
     if (!ours || now.st_size != expected) {
         if (reading_.Running()) {
-            changedWhileReading_ = true;
-            known_.valid = false;
-            counts_.clear();
-            readFrom_ = 0;
+            ChangedWhileReading();
             return;
         }
         Forget();  // someone else wrote too: read it again next time
@@ -553,10 +688,30 @@ void LogCounts::Appended(const std::string& row)
     known_.endsWithLineFeed = row.empty() || row.back() == '\n';
 }
 
+void LogCounts::NotAppended()
+{
+    if (reading_.Running()) {
+        failedWhileReading_ = true;
+        if (known_.watched && watch_.ChangedBesidesOwnAppend() && !changedWhileReading_) ChangedWhileReading();
+        return;
+    }
+    if (known_.watched && watch_.ChangedBesidesOwnAppend()) {
+        Forget();  // someone else wrote too: read it again next time
+        return;
+    }
+    // The file the counts know, at the size they know: only its times moved.
+    struct stat now {};
+    if (!known_.valid || known_.missing || known_.failed || ::lstat(path_.c_str(), &now) != 0 ||
+        !S_ISREG(now.st_mode) || !SameInode(now, known_.file) || now.st_size != known_.file.st_size)
+        return;
+    known_.file = now;
+    known_.seen = Now();
+}
+
 // ------------------------------------------------------------ counts file
 
 // The counts file:
-//   cabdisplay diagnostics counts 2
+//   cabdisplay diagnostics counts 3
 //   log <inode> <length> <modified s> <ns> <last row's start> <its length> <its hash> <changed s> <ns>
 //       (the counts below are those of the log's first <length> bytes), or
 //   seen <inode> <length> <rows from> <tail's start> <its length> <its hash>
@@ -564,17 +719,183 @@ void LogCounts::Appended(const std::string& row)
 //       its first <rows from> bytes), or "seen none" (no log);
 //   count <label> <count>            (one line for each fault of the log)
 //   waiting <row>                    (onsets waiting for their rows, oldest first)
-//   end
-// The waiting rows of a "log" line lie beyond its <length> bytes. The
-// version before wrote "log" lines without the change time and no "seen".
-fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
+//   check <crc>                      (CRC-32 of every byte before this line)
+// and for each row that came to wait since it was written whole:
+//   waiting <row>
+//   check <crc>
+// The waiting rows of a "log" line lie beyond its <length> bytes. What
+// follows the last check line is an append cut short (a power cut): not
+// used. The version before (2) ended in "end" without a check; the one
+// before that (1) wrote "log" lines without the change time, no "seen", and
+// no "log" line at all while its rows waited for the log's read.
+namespace {
+
+struct CountsText {
+    int format = 0;  // 1, 2 or 3
+    bool damaged = false;
+    bool haveLog = false, haveSeen = false, seenNone = false, haveChange = false;
+    unsigned long long inode = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0;
+    unsigned long long tieOffset = 0, tieSize = 0, tieHash = 0, rowsFrom = 0;
+    std::map<std::string, LastCount> counts;
+    std::vector<std::string> rows;      // waiting, as used
+    std::vector<std::string> cutShort;  // waiting rows after the last check: not used
+    bool clean = false;                 // ends in its last check line
+    std::uint32_t crc = 0;              // of all its bytes
+};
+
+bool WaitingRow(const std::string& line, std::string& row)
 {
-    if (countsPath_.empty()) return fileio::Outcome();
+    row.clear();
+    if (line.compare(0, 8, "waiting ") != 0 || line.size() <= 8) return false;
+    std::string fields[7];
+    if (!RowFields(line.substr(8), fields) || !IsFaultLabel(fields[1])) return false;
+    row = line.substr(8);
+    return true;
+}
+
+// A prefix of what an append writes ("waiting <row>" lines and a check
+// line), as a power cut may leave it at the file's end, or zero bytes.
+bool CutShortLine(const std::string& line, bool last)
+{
+    if (line.find_first_not_of('\0') == std::string::npos) return true;
+    const std::string waiting = "waiting ", check = "check ";
+    if (line.compare(0, waiting.size(), waiting) == 0 || waiting.compare(0, line.size(), line) == 0) return true;
+    if (!last || line.size() >= 14) return false;
+    return line.compare(0, check.size(), check) == 0 ? line.find_first_not_of("0123456789abcdef", 6) == std::string::npos
+                                                     : check.compare(0, line.size(), line) == 0;
+}
+
+// Every waiting row a counts file holds, whatever else it holds (to name
+// the rows of a damaged one).
+std::vector<std::string> AllWaitingRows(const std::string& bytes)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(bytes);
+    std::string row;
+    for (std::string line; std::getline(lines, line);)
+        if (WaitingRow(line, row)) rows.push_back(row);
+    return rows;
+}
+
+CountsText ParseCounts(const std::string& bytes)
+{
+    CountsText text;
+    bool end = false;
+    std::uint32_t crc = 0;
+    // Format 3: what the last good check line covers.
+    std::size_t checkedRows = 0, checkedEnd = 0;
+    bool checked = false, countsDone = false;
+    for (std::size_t at = 0; at < bytes.size() && !text.damaged;) {
+        const std::size_t feed = bytes.find('\n', at);
+        const bool terminated = feed != std::string::npos;
+        const std::size_t next = terminated ? feed + 1 : bytes.size();
+        const std::string line = bytes.substr(at, (terminated ? feed : bytes.size()) - at);
+        const std::uint32_t before = crc;
+        crc = Crc32(bytes.data() + at, next - at, crc);
+        at = next;
+        if (line.size() > kCountsLimits.line) {
+            text.damaged = true;
+            break;
+        }
+        if (text.format == 0) {
+            text.format = line == kCountsHeader ? 3 : line == kCountsHeader2 ? 2 : line == kCountsHeader1 ? 1 : 0;
+            text.damaged = text.format == 0;
+            continue;
+        }
+        std::string row;
+        WaitingRow(line, row);
+        if (end) {
+            text.damaged = true;
+            break;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        const bool identity = text.haveLog || text.haveSeen;
+        if (text.format == 3 && word == "check") {
+            std::string value;
+            words >> value;
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%08x", before);
+            if (!terminated) break;  // cut short
+            text.damaged = value != expected || !identity || line.size() != 14;
+            checked = true;
+            checkedRows = text.rows.size();
+            checkedEnd = at;
+            countsDone = true;
+            continue;
+        }
+        if (word == "end" && text.format < 3) {
+            end = true;
+        } else if (word == "log" && !identity && !checked) {
+            text.haveLog = static_cast<bool>(words >> text.inode >> text.size >> text.seconds >> text.nanoseconds >>
+                                             text.tieOffset >> text.tieSize >> text.tieHash);
+            text.haveChange =
+                text.format > 1 && static_cast<bool>(words >> text.changeSeconds >> text.changeNanoseconds);
+            text.damaged = !text.haveLog || (text.format > 1 && !text.haveChange) || text.size < 0 ||
+                           (text.size == 0 ? text.tieOffset != 0 || text.tieSize != 0
+                                           : text.tieOffset + text.tieSize + 1 != static_cast<unsigned long long>(text.size));
+        } else if (word == "seen" && !identity && !checked && text.format > 1) {
+            std::string first;
+            words >> first;
+            text.haveSeen = true;
+            text.seenNone = first == "none";
+            if (!text.seenNone) {
+                std::istringstream numbers(first);
+                text.damaged = !(numbers >> text.inode) ||
+                               !(words >> text.size >> text.rowsFrom >> text.tieOffset >> text.tieSize >> text.tieHash) ||
+                               text.size < 0 || text.rowsFrom > static_cast<unsigned long long>(text.size) ||
+                               text.tieOffset + text.tieSize != static_cast<unsigned long long>(text.size) ||
+                               text.tieSize > kTailBytes;
+            }
+        } else if (word == "count" && text.haveLog && text.rows.empty() && !countsDone) {
+            std::string label, value;
+            words >> label >> value;
+            text.damaged = !IsFaultLabel(label) || value.empty() || value.size() > 10 ||
+                           value.find_first_not_of("0123456789") != std::string::npos;
+            if (!text.damaged) text.counts[label] = LastCount{true, CountValue(value)};
+        } else if (word == "waiting" && !row.empty()) {
+            text.rows.push_back(row);
+        } else if (text.format < 3 || !checked) {
+            text.damaged = true;
+        } else {
+            // After the last check: only the start of an append cut short.
+            text.damaged = !CutShortLine(line, !terminated);
+        }
+        if (text.format == 3 && !identity && !text.haveLog && !text.haveSeen) text.damaged = true;
+    }
+    text.crc = crc;
+    if (text.damaged || text.format == 0) {
+        text.damaged = true;
+        return text;
+    }
+    if (text.format < 3) {
+        text.damaged = !end || (text.format == 2 && !text.haveLog && !text.haveSeen);
+        text.clean = false;
+        return text;
+    }
+    if (!checked) {
+        text.damaged = true;
+        return text;
+    }
+    text.cutShort.assign(text.rows.begin() + static_cast<std::ptrdiff_t>(checkedRows), text.rows.end());
+    text.rows.resize(checkedRows);
+    text.clean = checkedEnd == bytes.size();
+    return text;
+}
+
+}  // namespace
+
+// What the counts file holds before its waiting rows: the log it belongs
+// to, and its counts where they are the log's.
+std::string LogCounts::CountsBase()
+{
     std::ostringstream text;
     text << kCountsHeader << "\n";
     const bool countsKnown = known_.valid && !known_.missing && !known_.failed && known_.endsWithLineFeed &&
                              !known_.damagedTail && (known_.tie || known_.file.st_size == 0) &&
-                             (resolved_ || loaded_.empty()) &&
+                             (resolved_ || !loaded_ || loaded_->empty()) &&
                              // while the rows after the counts are read, the counts of before
                              !(reading_.Running() && readFor_ == ReadFor::Counts && readFrom_ == 0);
     if (countsKnown) {
@@ -596,147 +917,199 @@ fileio::Outcome LogCounts::Save(const std::vector<std::string>& waiting)
             std::uint64_t tail = std::min(size, kTailBytes);
             std::string bytes;
             if (!ReadAt(path_, now, size - tail, tail, bytes)) tail = 0, bytes.clear();
-            const std::uint64_t from = !resolved_ && !loaded_.empty() ? std::min(loadedFrom_, size) : size;
+            const std::uint64_t from = !resolved_ && loaded_ && !loaded_->empty() ? std::min(loadedFrom_, size) : size;
             text << "seen " << static_cast<unsigned long long>(now.st_ino) << " " << size << " " << from << " "
                  << size - tail << " " << tail << " " << Hash(bytes.data(), bytes.size()) << "\n";
         }
     }
-    for (const std::string& row : waiting) text << "waiting " << row << "\n";
-    text << "end\n";
-    const std::string bytes = text.str();
-    if (savedOk_ && bytes == saved_) return fileio::Outcome();
-    const fileio::Outcome written = fileio::Replace(countsPath_, bytes.data(), bytes.size());
-    fileio::Report(countsPath_, "not kept", written, " (" + WriteMend(written, countsPath_, "the working directory") + ")");
-    saved_ = bytes;
-    savedOk_ = written.ok();
-    return written;
+    return text.str();
 }
 
-// Reads the counts file. Nothing of it is used unless its first line after
-// the header names this log: the same file (inode), at least as long, and
-// the bytes it was tied to where they were. Then its waiting rows go to
-// `waiting`, and its counts become the display's when the log is still the
-// file they describe (or that file grown). A damaged file, or one of
-// another log, is named and not used at all.
+// The counts file written whole: its base, then as many of the waiting rows
+// as its bound takes (`written`), then the check.
+fileio::Outcome LogCounts::Rewrite(const std::deque<std::string>& waiting, std::size_t& written)
+{
+    std::string bytes = CountsBase();
+    written = 0;
+    for (const std::string& row : waiting) {
+        if (bytes.size() + KeptBytes(row) > kCountsBytes) break;
+        bytes += "waiting " + row + "\n";
+        ++written;
+    }
+    const std::uint32_t rowsCrc = Crc32(bytes.data(), bytes.size());
+    bytes += CheckLine(rowsCrc);
+    const std::uint32_t crc = Crc32(bytes.data() + bytes.size() - 15, 15, rowsCrc);
+    if (journal_.open && static_cast<std::uint64_t>(journal_.file.st_size) == bytes.size() && journal_.crc == crc) {
+        struct stat now {};
+        if (::lstat(countsPath_.c_str(), &now) == 0 && SameInode(now, journal_.file) && now.st_size == journal_.file.st_size)
+            return fileio::Outcome();  // the file holds these bytes
+    }
+    const fileio::Outcome outcome = fileio::Replace(countsPath_, bytes.data(), bytes.size());
+    journal_.open = false;
+    struct stat now {};
+    if (outcome.ok() && ::lstat(countsPath_.c_str(), &now) == 0 && static_cast<std::size_t>(now.st_size) == bytes.size()) {
+        journal_.open = true;
+        journal_.file = now;
+        journal_.crc = crc;
+    }
+    return outcome;
+}
+
+// Says once that the counts file could not be written, and whether rows
+// that wait are in memory only meanwhile.
+void LogCounts::SayKept(const fileio::Outcome& outcome, bool memoryOnly)
+{
+    if (outcome.ok()) {
+        fileio::Report(countsPath_, "not kept", outcome);
+        memoryOnlySaid_ = false;
+        return;
+    }
+    if (memoryOnly && !memoryOnlySaid_) fileio::Report(countsPath_, "not kept", fileio::Outcome());  // said anew
+    memoryOnlySaid_ = memoryOnlySaid_ || memoryOnly;
+    const std::string mend = " (" + WriteMend(outcome, countsPath_, "the working directory") + ")";
+    fileio::Report(countsPath_, "not kept", outcome,
+                   memoryOnlySaid_ ? ": fault rows that wait are in memory only, a stop loses them" + mend : mend);
+}
+
+fileio::Outcome LogCounts::Save(const std::deque<std::string>& waiting)
+{
+    if (countsPath_.empty()) return fileio::Outcome();
+    std::size_t written = 0;
+    const fileio::Outcome outcome = Rewrite(waiting, written);
+    SayKept(outcome, !outcome.ok() && !waiting.empty());
+    return outcome;
+}
+
+std::size_t LogCounts::Keep(const std::deque<std::string>& waiting, std::size_t kept)
+{
+    if (countsPath_.empty()) return waiting.size();
+    kept = std::min(kept, waiting.size());
+    if (waiting.empty()) {
+        Save(waiting);
+        return 0;
+    }
+    if (kept == waiting.size()) return kept;
+    if (journal_.open) {
+        // The new rows appended, with the check of the file up to them.
+        std::string record;
+        for (std::size_t i = kept; i < waiting.size(); ++i) record += "waiting " + waiting[i] + "\n";
+        const std::uint32_t rowsCrc = Crc32(record.data(), record.size(), journal_.crc);
+        record += CheckLine(rowsCrc);
+        if (static_cast<std::uint64_t>(journal_.file.st_size) + record.size() <= kCountsBytes) {
+            fileio::Appended appended;
+            const fileio::Outcome outcome = fileio::AppendIfStill(countsPath_, record, journal_.file, &appended);
+            if (outcome.ok()) {
+                journal_.file = appended.after;
+                journal_.crc = Crc32(record.data() + record.size() - 15, 15, rowsCrc);
+                SayKept(outcome, false);
+                return waiting.size();
+            }
+            const bool asItWas = SameInode(appended.after, journal_.file) && appended.after.st_size == journal_.file.st_size;
+            if (outcome.refusal != fileio::Refusal::Swapped && outcome.refusal != fileio::Refusal::Missing && asItWas) {
+                SayKept(outcome, true);
+                return kept;
+            }
+        }
+        // Not the file written last, or no room left in it for the rows
+        // that went out meanwhile: written whole.
+        journal_.open = false;
+    }
+    std::size_t written = 0;
+    const fileio::Outcome outcome = Rewrite(waiting, written);
+    SayKept(outcome, !outcome.ok() || written < waiting.size());
+    return outcome.ok() ? written : kept;
+}
+
+// Reads the counts file. Nothing of it is used unless it is whole (its
+// checks hold) and its first line after the header names this log: the
+// same file (inode), at least as long, and the bytes it was tied to where
+// they were. Then its waiting rows go to `waiting`, and its counts become
+// the display's when the log is still the file they describe (or that file
+// grown). A damaged file, or one of another log, is named and not used at
+// all; the rows it held are named.
 bool LogCounts::LoadCounts(std::vector<std::string>& waiting)
 {
-    bool header = false, before = false, end = false, damaged = false, haveLog = false, haveSeen = false;
-    bool seenNone = false, haveChange = false;
-    unsigned long long inode = 0;
-    long long size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0;
-    unsigned long long tieOffset = 0, tieSize = 0, tieHash = 0, rowsFrom = 0;
-    std::map<std::string, LastCount> counts;
-    std::vector<std::string> rows;
-    fileio::LinesRead read;
-    const fileio::Outcome outcome = fileio::ReadLines(countsPath_, kCountsLimits, [&](const char* text, std::size_t n) {
-        const std::string line(text, n);
-        if (!header) {
-            before = line == kCountsHeaderBefore;
-            header = before || line == kCountsHeader;
-            damaged = !header;
-            return header;
-        }
-        if (end) {
-            damaged = true;
-            return false;
-        }
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        const bool identity = haveLog || haveSeen;
-        if (word == "end") {
-            end = true;
-        } else if (word == "log" && !identity) {
-            haveLog = static_cast<bool>(words >> inode >> size >> seconds >> nanoseconds >> tieOffset >> tieSize >> tieHash);
-            haveChange = !before && static_cast<bool>(words >> changeSeconds >> changeNanoseconds);
-            damaged = !haveLog || (!before && !haveChange) || size < 0 ||
-                      (size == 0 ? tieOffset != 0 || tieSize != 0
-                                 : tieOffset + tieSize + 1 != static_cast<unsigned long long>(size));
-        } else if (word == "seen" && !identity && !before) {
-            std::string first;
-            words >> first;
-            haveSeen = true;
-            seenNone = first == "none";
-            if (!seenNone) {
-                std::istringstream numbers(first);
-                damaged = !(numbers >> inode) || !(words >> size >> rowsFrom >> tieOffset >> tieSize >> tieHash) ||
-                          size < 0 || rowsFrom > static_cast<unsigned long long>(size) ||
-                          tieOffset + tieSize != static_cast<unsigned long long>(size) || tieSize > kTailBytes;
-            }
-        } else if (word == "count" && haveLog) {
-            std::string label, value;
-            words >> label >> value;
-            damaged = !IsFaultLabel(label) || value.empty() || value.size() > 10 ||
-                      value.find_first_not_of("0123456789") != std::string::npos;
-            if (!damaged) counts[label] = LastCount{true, CountValue(value)};
-        } else if (word == "waiting" && line.size() > 8) {
-            std::string fields[7];
-            const std::string row = line.substr(8);
-            damaged = !RowFields(row, fields) || !IsFaultLabel(fields[1]);
-            if (!damaged) rows.push_back(row);
-        } else {
-            damaged = true;
-        }
-        return !damaged;
-    }, &read);
+    std::string bytes;
+    struct stat opened {};
+    const fileio::Outcome outcome = fileio::ReadAll(countsPath_, kCountsLimits.bytes, bytes, &opened);
     if (!outcome.ok()) {
         fileio::Report(countsPath_, "not read", outcome);  // (a missing file is not named)
         return false;
     }
-    if (damaged || !end || read.damaged > 0 || (!before && !haveLog && !haveSeen)) {
+    CountsText text = ParseCounts(bytes);
+    if (text.damaged) {
         std::cout << countsPath_ << ": damaged, not used: the log is read whole" << std::endl;
+        NameDroppedRows(AllWaitingRows(bytes), countsPath_ + " is damaged");
         return false;
     }
-    // The log it belongs to.
+    // The log it belongs to. A file of the version before last that waited
+    // for the log's read names none: its rows are looked for in the whole log.
     struct stat now {};
     const bool present = ::lstat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode);
-    bool ours = false;
-    if (haveSeen && seenNone) {
+    const bool untied = text.format == 1 && !text.haveLog;
+    bool ours = untied;
+    Tie tie = Tie::Holds;
+    if (text.haveSeen && text.seenNone) {
         ours = !present;
-    } else if (haveLog || haveSeen) {
-        ours = present && static_cast<unsigned long long>(now.st_ino) == inode && now.st_size >= size &&
-               (haveLog ? size == 0 || LineAt(path_, now, tieOffset, tieSize, tieHash)
-                        : StretchAt(path_, now, tieOffset, tieSize, tieHash));
+    } else if (text.haveLog || text.haveSeen) {
+        ours = present && static_cast<unsigned long long>(now.st_ino) == text.inode && now.st_size >= text.size;
+        if (ours && (!text.haveLog || text.size > 0))
+            tie = text.haveLog ? LineAt(path_, now, text.tieOffset, text.tieSize, text.tieHash)
+                               : StretchAt(path_, now, text.tieOffset, text.tieSize, text.tieHash);
+        ours = ours && tie != Tie::Differs;
     }
     if (!ours) {
-        // (the version before, without a log and without rows: nothing to name)
-        if (haveLog || haveSeen || !rows.empty())
+        // (the version before last, without a log and without rows: nothing to name)
+        if (text.haveLog || text.haveSeen || !text.rows.empty()) {
             std::cout << countsPath_ << ": of another log, not used: the log is read whole" << std::endl;
+            std::vector<std::string> named = text.rows;
+            named.insert(named.end(), text.cutShort.begin(), text.cutShort.end());
+            NameDroppedRows(named, countsPath_ + " is of another log");
+        }
         return false;
     }
-    waiting = rows;
-    loaded_.clear();
-    for (const std::string& row : rows) {
-        std::string fields[7];
-        RowFields(row, fields);
-        loaded_.push_back(RowText{fields[1], fields[2], fields[3], fields[4], fields[5]});
+    NameDroppedRows(text.cutShort, countsPath_ + " ends in a write cut short");
+    if (text.clean) {
+        journal_.open = true;
+        journal_.file = opened;
+        journal_.crc = text.crc;
     }
-    resolved_ = loaded_.empty();
+    // (written where there was no log: none of them is in one)
+    resolved_ = text.rows.empty() || text.seenNone;
+    loaded_.reset();
+    if (!resolved_) loaded_ = std::make_shared<const std::vector<std::string>>(text.rows);
+    waiting = std::move(text.rows);
     loadedFound_ = 0;
-    loadedFrom_ = haveSeen ? rowsFrom : static_cast<std::uint64_t>(size);
-    if (!haveLog) return true;
+    loadedFrom_ = text.haveSeen ? text.rowsFrom : static_cast<std::uint64_t>(text.size);
+    // Where the disk cannot read the bytes it is tied to, the file is the
+    // log's as far as can be told (its inode, its length): its rows wait for
+    // a read of the log, its counts are not used.
+    if (!text.haveLog || tie == Tie::Unreadable) return true;
     // The counts: of the log's first `size` bytes; a log of that length
     // must have both its times as they were (an edit in place that put the
     // modification time back changes the change time).
-    const bool grown = now.st_size > size;
-    if (!grown && (!haveChange || now.st_mtim.tv_sec != seconds || now.st_mtim.tv_nsec != nanoseconds ||
-                   now.st_ctim.tv_sec != changeSeconds || now.st_ctim.tv_nsec != changeNanoseconds))
+    const bool grown = now.st_size > text.size;
+    if (!grown && (!text.haveChange || now.st_mtim.tv_sec != text.seconds || now.st_mtim.tv_nsec != text.nanoseconds ||
+                   now.st_ctim.tv_sec != text.changeSeconds || now.st_ctim.tv_nsec != text.changeNanoseconds))
         return true;
     Forget();
     known_.valid = true;
     known_.file = now;
-    known_.file.st_size = static_cast<off_t>(size);
+    known_.file.st_size = static_cast<off_t>(text.size);
     if (grown) known_.file.st_mtim = known_.file.st_ctim = timespec{0, 0};
-    known_.tie = size > 0;
-    known_.tieOffset = size > 0 ? tieOffset : 0;
-    known_.tieSize = size > 0 ? tieSize : 0;
-    known_.tieHash = size > 0 ? tieHash : 0;
+    known_.tie = text.size > 0;
+    known_.tieOffset = text.size > 0 ? text.tieOffset : 0;
+    known_.tieSize = text.size > 0 ? text.tieSize : 0;
+    known_.tieHash = text.size > 0 ? text.tieHash : 0;
     known_.endsWithLineFeed = true;
-    counts_.swap(counts);
+    counts_ = text.counts;
     StartWatch();
     known_.seen = Now();
     // Nothing beyond the counts: the waiting rows are not in the log.
-    if (!grown) resolved_ = true;
+    if (!grown) {
+        resolved_ = true;
+        loaded_.reset();
+    }
     return true;
 }
 
@@ -756,6 +1129,7 @@ LogCounts::State LogCounts::Written(std::size_t& found)
     }
     if (state == State::Unreadable && lastRead_.refusal == fileio::Refusal::Missing) {
         resolved_ = true;  // no log: none of them is in it
+        loaded_.reset();
         loadedFound_ = 0;
     }
     if (resolved_) found = loadedFound_;

@@ -6,12 +6,16 @@
 //   ("DiagnosticsData.counts", replaced whole the safe way after each row),
 //   tied to the log by its inode, length, time and last row; at start it is
 //   checked against the log, and only rows another hand appended since are
-//   read (the rows the display appends itself are noted as written);
+//   read (the rows the display appends itself are noted as written). Rows
+//   that wait for their count or for a log that takes them are appended to
+//   it, each with a check of the file's text up to there, so that a row
+//   costs the same however many wait; what they may take of it is bounded;
 // - a log the counts file does not describe (replaced, edited, the first
-//   start) is read at start, on a thread of its own when it is long; an
-//   onset meanwhile reads the log from its end, back to its last whole row
-//   of the fault (a few megabytes at most), and only when that does not
-//   settle it is the count unknown ("reading") until the read has ended;
+//   start) is read at start, on a thread of its own when it is longer than
+//   a few milliseconds' read; an onset meanwhile has the log read from its
+//   end, back to its last whole row of the fault (a few megabytes at most),
+//   on another thread: the count is unknown ("reading") until that look, or
+//   where it does not settle it the read, has ended;
 // - the log is read again whenever it may not be the file the display last
 //   read or wrote: another file, another size, other times, or a change the
 //   kernel reports (a watch on the file and its name). Without a watch, a
@@ -27,8 +31,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <sigc++/signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -44,6 +51,10 @@ namespace faultlog {
 // The display's own file of the log's counts, beside the log.
 extern const char* const kCountsFile;  // "DiagnosticsData.counts"
 
+// CRC-32 (as zlib's crc32) of the bytes, going on from `crc` (0 to start):
+// the counts file's check of its own text.
+std::uint32_t Crc32(const char* data, std::size_t size, std::uint32_t crc = 0);
+
 // What the log says about a label: whether a whole row contains it, and the
 // count of the last such row (a count too long for an int is 0).
 struct LastCount {
@@ -57,6 +68,10 @@ int CountBefore(const LastCount& last);
 // The count of a fault's next row after its last one: 1 after none, after
 // 200 or after a count that cannot grow.
 int NextCount(const LastCount& last);
+
+// A line of the log as the counts take it: a whole row sets the count of
+// every fault label it contains to its own.
+void CountRow(const char* line, std::size_t size, std::map<std::string, LastCount>& counts);
 
 // A row as it waits for its count: the row's fields 2 to 6.
 struct RowText {
@@ -115,8 +130,10 @@ public:
     LogCounts& operator=(const LogCounts&) = delete;
 
     // At program start: what earlier replaces of the counts file left is
-    // removed, the file is read and checked against the log (one of another
-    // log is named and not used at all), and a read of what it does not
+    // removed, the file is read, its checks and its tie to the log looked
+    // at (one damaged, changed by hand or of another log is named and not
+    // used at all, its rows named; one whose tie the disk cannot read is
+    // the log's as far as can be told), and a read of what it does not
     // describe starts now. The rows it holds that waited when the display
     // ended, oldest first, each a row with count 0; Written() tells how
     // many of them reached the log all the same.
@@ -148,24 +165,45 @@ public:
     // damaged lines it skipped, or that it did well.
     const fileio::Outcome& LastRead() const { return lastRead_; }
 
-    // The display appended this row (line feed included) to the log; a
-    // file that does not end in a line feed got one first.
+    // The display appended this row (or rows; line feed included) to the
+    // log; a file that does not end in a line feed got one first.
     void Appended(const std::string& row);
+    // The display's append failed, the log cut back to what it held: its
+    // bytes are as they were (its times not), and it is not read again for
+    // that.
+    void NotAppended();
 
     // Replaces the counts file whole: the log it belongs to, the counts
     // when they are the log's, and the rows still waiting (rows with count
-    // 0, oldest first). Without a counts file, nothing; the same content as
-    // the last one written, not again. A file that cannot be written is
-    // named once ("not kept").
-    fileio::Outcome Save(const std::vector<std::string>& waiting);
+    // 0, oldest first) as far as the file's bound lets them. Without a
+    // counts file, nothing; the same content as the file holds, not again.
+    // A file that cannot be written is named once ("not kept").
+    fileio::Outcome Save(const std::deque<std::string>& waiting);
 
-    // Emitted on the main loop when a read in the background has ended.
+    // The rows waiting, oldest first (count 0), the first `kept` of them in
+    // the counts file already: the others are appended to it (the file
+    // replaced whole where it is not the one the display wrote last, or
+    // where their appends would pass its bound); with no row waiting, the
+    // file is replaced by the counts alone. How many of the rows the file
+    // holds now (fewer where it could not be written: the others are in
+    // memory only, which its "not kept" line then says).
+    std::size_t Keep(const std::deque<std::string>& waiting, std::size_t kept);
+    // The bytes a waiting row takes in the counts file, and how many all the
+    // rows waiting may take: the file, with its counts (at most some 3 MB
+    // for every label there can be), stays within what a start reads.
+    static std::uint64_t KeptBytes(const std::string& row) { return row.size() + 24; }
+    static constexpr std::uint64_t kWaitingBytes = 13 << 20;
+    static constexpr std::uint64_t kCountsBytes = 16 << 20;
+
+    // Emitted on the main loop when a read in the background has ended, and
+    // when a look back from the log's end has.
     sigc::signal<void>& signal_read() { return read_; }
     bool Reading() const { return reading_.Running(); }
+    bool LookingBack() const { return looking_.Running(); }
     // Logs (or parts) larger than this are read in the background; others at once.
     void ReadInBackgroundAbove(std::uint64_t bytes) { inlineBytes_ = bytes; }
-    static constexpr std::uint64_t kInlineBytes = 1 << 20;
-    // How much of the log an onset reads back from its end while the counts
+    static constexpr std::uint64_t kInlineBytes = 64 << 10;
+    // How much of the log a look reads back from its end while the counts
     // are being read.
     static constexpr std::uint64_t kBackBytes = 4 << 20;
 
@@ -190,10 +228,10 @@ public:
         bool damagedTail = false;  // a damaged line after the last row
         bool anyLine = false;      // the last line, when there is one
         std::uint64_t lastLine = 0, lastLineSize = 0, lastLineHash = 0;
-        // Rows looked for, in order, among the whole rows that start at or
-        // after `findFrom`, each with the count it would have had there;
-        // `found`: how many of the first ones were.
-        std::vector<RowText> find;
+        // Rows looked for (rows with count 0), in order, among the whole rows
+        // that start at or after `findFrom`, each with the count it would
+        // have had there; `found`: how many of the first ones were.
+        std::shared_ptr<const std::vector<std::string>> find;
         std::uint64_t findFrom = 0;
         std::size_t found = 0;
     };
@@ -218,6 +256,13 @@ private:
     // (the counts known meanwhile).
     enum class ReadFor { Counts, Marks };
 
+    // The counts file as the display wrote it last: appends may follow.
+    struct Journal {
+        bool open = false;
+        struct stat file {};   // its inode and size
+        std::uint32_t crc = 0;  // of all its bytes
+    };
+
     State Check(bool wantMarks);
     bool Trusted(const struct stat& now) const;
     bool TieHolds(const struct stat& now) const;
@@ -225,8 +270,14 @@ private:
     void StartWatch();
     State Read(const struct stat& looked, std::uint64_t from, ReadFor why);
     bool Install(Scan& scan, const struct stat& looked);
+    void ChangedWhileReading();
+    void ReadEnded();
     State LookupWhileReading(const std::string& label, LastCount& last);
+    void LookBack(const std::string& label);
     bool LoadCounts(std::vector<std::string>& waiting);
+    std::string CountsBase();
+    fileio::Outcome Rewrite(const std::deque<std::string>& waiting, std::size_t& written);
+    void SayKept(const fileio::Outcome& outcome, bool memoryOnly);
 
     std::string path_;
     Watching watching_;
@@ -243,17 +294,26 @@ private:
     ReadFor readFor_ = ReadFor::Counts;
     std::uint64_t readFrom_ = 0;
     bool appendedWhileReading_ = false;
+    bool failedWhileReading_ = false;  // an append of the display's own failed (and was cut back)
     bool changedWhileReading_ = false;
+    unsigned long readNumber_ = 0;     // which read a look belongs to
+    // Meanwhile: the counts the display's own rows gave, those looks back
+    // from the log's end settled, the labels they looked for in vain (their
+    // rows wait for the read), and those asked for while a look ran.
+    std::map<std::string, LastCount> ownWhileReading_;
+    std::map<std::string, LastCount> lookedUp_;
+    std::set<std::string> lookedInVain_, lookNext_, lookingFor_;
     // The rows Start() gave: not in the log's first loadedFrom_ bytes; how
-    // many of them a read found there, once it has (resolved_).
-    std::vector<RowText> loaded_;
+    // many of them a read found there, once it has (resolved_; they are let
+    // go then).
+    std::shared_ptr<const std::vector<std::string>> loaded_;
     std::uint64_t loadedFrom_ = 0;
     bool resolved_ = true;
     std::size_t loadedFound_ = 0;
-    // The content of the counts file last written, and whether it was.
-    std::string saved_;
-    bool savedOk_ = false;
+    Journal journal_;
+    bool memoryOnlySaid_ = false;
     sigc::signal<void> read_;
+    Background looking_;
     Background reading_;  // last: stopped before the rest goes
 };
 

@@ -1,10 +1,13 @@
 #include "WarningPopup.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <glibmm/main.h>
 #include <iostream>
+#include <map>
 
 #include "FaultLog.h"
 #include "PopupLayout.h"
@@ -52,17 +55,18 @@ WarningPopup::WarningPopup()
     Counts.signal_read().connect(sigc::mem_fun(*this, &WarningPopup::WriteWaitingRows));
     // The counts as the display left them; the rows that waited when it
     // ended go first (those the log holds already, not again).
-    for (const std::string& row : Counts.Start()) {
-        std::string fields[7];
-        if (faultlog::RowFields(row, fields))
-            Waiting.push_back(WaitingRow{faultlog::RowText{fields[1], fields[2], fields[3], fields[4], fields[5]}, true});
+    for (std::string& row : Counts.Start()) {
+        WaitingBytes += faultlog::LogCounts::KeptBytes(row);
+        Waiting.push_back(std::move(row));
     }
+    Loaded = Kept = Waiting.size();
     if (!Waiting.empty()) WriteWaitingRows();
 }
 
 WarningPopup::~WarningPopup()
 {
     Retrying.disconnect();
+    Continuing.disconnect();
     Popups().erase(this);
 }
 
@@ -107,13 +111,22 @@ void WarningPopup::UpdateFaultMessage1(unsigned short code, std::string, std::st
 
     // The row goes out now, with its count; only where that is not known
     // yet does it wait (in the counts file, on the disk), after the rows of
-    // the onsets before it.
+    // the onsets before it. Rows that would pass what the counts file may
+    // hold of them are not kept, and named.
     EventTime = faultlog::Clock();
-    Waiting.push_back(WaitingRow{faultlog::RowText{CodeText, PriorityText,
-                                                   faultlog::AsRowField("SS " + faultlog::SubsystemNumber(LookUpFields[1])),
-                                                   faultlog::EventTimeText(EventTime),
-                                                   faultlog::AsRowField(LookUpFields[2])},
-                                 false});
+    const std::string fields[6] = {CodeText, PriorityText,
+                                   faultlog::AsRowField("SS " + faultlog::SubsystemNumber(LookUpFields[1])),
+                                   faultlog::EventTimeText(EventTime), faultlog::AsRowField(LookUpFields[2]), "0"};
+    std::string row = faultlog::LogRow("0", fields);
+    row.pop_back();  // its line feed
+    const std::uint64_t bytes = faultlog::LogCounts::KeptBytes(row);
+    if (WaitingBytes + bytes > faultlog::LogCounts::kWaitingBytes) {
+        faultlog::NameDroppedRows({row}, "the rows waiting fill DiagnosticsData.counts to its bound of " +
+                                             std::to_string(faultlog::LogCounts::kWaitingBytes >> 20) + " MB");
+    } else {
+        Waiting.push_back(row);
+        WaitingBytes += bytes;
+    }
     AtOnset = true;
     WriteWaitingRows();
     AtOnset = false;
@@ -121,50 +134,146 @@ void WarningPopup::UpdateFaultMessage1(unsigned short code, std::string, std::st
     store->CurrentFaultSubsystem = LookUpFields[1];
 }
 
-// Writes the waiting rows in order, each with its count, until a count is
-// not known yet (the read in the background settles it) or the log takes
-// no row (tried again every few seconds); then the counts file holds the
-// counts and the rows still waiting. Rows the counts file held at start go
-// only once the log's read has told whether they reached it already.
+// Writes the waiting rows in order, each with its count, one batch a call
+// (the next one an iteration of the main loop later), until a count is not
+// known yet (the read in the background, or a look back, settles it), the
+// log cannot be read (a count is never guessed), or it takes no row (both
+// tried again every few seconds); then the counts file holds the rows still
+// waiting. Rows the counts file held at start go only once the log's read
+// has told whether they reached it already.
 void WarningPopup::WriteWaitingRows()
 {
-    const Block before = Blocked;
+    Continuing.disconnect();
     Blocked = Block::None;
-    if (!Waiting.empty() && Waiting.front().loaded) {
+    // What the last read of the log skipped (said once), or that it did well.
+    const fileio::Outcome& read = Counts.LastRead();
+    if (read.ok() || read.refusal == fileio::Refusal::DamagedLines) fileio::Report(faultlog::kLogFile, "not read", read);
+    fileio::Outcome refused;  // the log's refusal of a row
+    if (Loaded > 0) {
         std::size_t found = 0;
         const faultlog::LogCounts::State state = Counts.Written(found);
         if (state == faultlog::LogCounts::State::Reading) {
             Blocked = Block::Read;
         } else if (state == faultlog::LogCounts::State::Unreadable) {
-            fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
-            Blocked = Block::Log;
+            fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead(),
+                           ": fault rows wait until it can be read (" +
+                               faultlog::ReadMend(Counts.LastRead(), faultlog::kLogFile) + ")");
+            Blocked = Block::Unreadable;
         } else {
-            for (; found > 0 && !Waiting.empty() && Waiting.front().loaded; --found) Waiting.pop_front();
-            for (WaitingRow& row : Waiting) row.loaded = false;
+            PopWritten(std::min(found, Loaded));
+            Loaded = 0;
         }
     }
-    std::size_t written = 0;
-    while (Blocked == Block::None && !Waiting.empty()) {
-        const WaitingRow& row = Waiting.front();
-        if (!TakeCount(row.text.label)) {
-            Blocked = Block::Read;
-            break;
-        }
-        CountText = std::to_string(faultlog::NextCount(faultlog::LastCount{true, faultlog::CountValue(CountText)}));
-        if (!WriteLogRow(row)) {
-            Blocked = Block::Log;
-            break;
-        }
-        Waiting.pop_front();
-        ++written;
+    if (Blocked == Block::None && !Waiting.empty()) WriteBatch(refused);
+    if (Blocked == Block::Log || Blocked == Block::Unreadable) {
+        Refused = true;
+        if (!Retrying.connected())
+            Retrying = Glib::signal_timeout().connect(sigc::mem_fun(*this, &WarningPopup::Retry), RetryAfterMs);
+    } else if (Blocked == Block::None && !Waiting.empty()) {
+        Continuing = Glib::signal_idle().connect(sigc::mem_fun(*this, &WarningPopup::Continue));
     }
-    if (before == Block::Log && Blocked != Block::Log && written > 0)
-        std::cout << faultlog::kLogFile << ": " << written << (written == 1 ? " waiting fault row" : " waiting fault rows")
-                  << " written" << std::endl;
-    if (Blocked == Block::Log && !Retrying.connected())
-        Retrying = Glib::signal_timeout().connect(sigc::mem_fun(*this, &WarningPopup::Retry), RetryAfterMs);
-    SaveCounts();
+    if (Refused && WrittenSinceRefused > 0 && Blocked == Block::None && Waiting.empty()) {
+        std::cout << faultlog::kLogFile << ": " << WrittenSinceRefused
+                  << (WrittenSinceRefused == 1 ? " waiting fault row" : " waiting fault rows") << " written" << std::endl;
+        Refused = false;
+        WrittenSinceRefused = 0;
+    }
+    if (Waiting.empty()) Refused = false;
+    Kept = Counts.Keep(Waiting, Kept);
+    if (!refused.ok()) {
+        const std::string mend = " (" + faultlog::WriteMend(refused, faultlog::kLogFile) + ")";
+        fileio::Report(faultlog::kLogFile, "not written", refused,
+                       Kept < Waiting.size() ? ": fault rows wait in memory only until it takes them, a stop loses them" + mend
+                                             : ": fault rows wait until it takes them" + mend);
+    }
     if (Blocked != Block::Read) signal_rows_written().emit();
+}
+
+// One append of the first waiting rows: their counts from the log's (and
+// from the rows before them in the append), as many as the batch takes.
+void WarningPopup::WriteBatch(fileio::Outcome& refused)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::map<std::string, faultlog::LastCount> counts;  // as the rows of the batch leave them
+    std::string batch, count;
+    std::size_t rows = 0;
+    for (; rows < Waiting.size() && rows < kBatchRows && batch.size() < kBatchBytes; ++rows) {
+        if (rows > 0 && Clock::now() - start > std::chrono::milliseconds(20)) break;
+        std::string fields[7];
+        faultlog::RowFields(Waiting[rows], fields);
+        auto known = counts.find(fields[1]);
+        if (known == counts.end()) {
+            faultlog::LastCount last;
+            const faultlog::LogCounts::State state = Counts.Lookup(fields[1], last);
+            if (state == faultlog::LogCounts::State::Reading) {
+                Blocked = Block::Read;
+                break;
+            }
+            const fileio::Outcome& read = Counts.LastRead();
+            if (state == faultlog::LogCounts::State::Unreadable && read.refusal != fileio::Refusal::Missing) {
+                // Its count is not known: the row waits until the log can be
+                // read (something else under its name takes no row either).
+                if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;
+                if (AtOnset && read.refusal != fileio::Refusal::Failed) std::cout << "ERROR IN OPENING FILE" << std::endl;
+                fileio::Report(faultlog::kLogFile, "not read", read,
+                               ": fault rows wait until it can be read (" + faultlog::ReadMend(read, faultlog::kLogFile) +
+                                   ")");
+                Blocked = Block::Unreadable;
+                break;
+            }
+            if (state == faultlog::LogCounts::State::Unreadable) {
+                if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;  // no log yet
+                fileio::Report(faultlog::kLogFile, "not read", fileio::Outcome());  // its count is known: none
+            } else {
+                fileio::Report(faultlog::kLogFile, "not read", read);
+            }
+            known = counts.emplace(fields[1], last).first;
+        }
+        count = std::to_string(faultlog::NextCount(known->second));
+        const std::string row = faultlog::LogRow(std::to_string(static_cast<short>(LogLineCounter + 1 + rows)),
+                                                 {fields[1], fields[2], fields[3], fields[4], fields[5], count});
+        faultlog::CountRow(row.data(), row.size() - 1, counts);
+        batch += row;
+    }
+    CountText = Blocked == Block::Read && rows == 0 ? "" : count;
+    if (rows == 0) return;
+    fileio::Appended appended;
+    refused = fileio::AppendRow(faultlog::kLogFile, batch, &appended);
+    if (!refused.ok()) {
+        Counts.NotAppended();
+        if (AtOnset) std::cout << "ERROR IN OPENING FILE" << std::endl;
+        Blocked = Block::Log;
+        return;
+    }
+    Counts.Appended(batch);
+    fileio::Report(faultlog::kLogFile, "not written", refused);  // done well: a refusal after it is said again
+    const std::string& last = Waiting[rows - 1];
+    std::string fields[7];
+    faultlog::RowFields(last, fields);
+    PriorityText = fields[2];
+    SubsystemText = fields[3];
+    std::strncpy(EventTimeText, fields[4].c_str(), sizeof EventTimeText - 1);
+    EventTimeText[sizeof EventTimeText - 1] = '\0';
+    LogLineCounter = static_cast<short>(LogLineCounter + rows);
+    if (Refused) WrittenSinceRefused += rows;
+    PopWritten(rows);
+}
+
+// The first `rows` waiting rows are in the log.
+void WarningPopup::PopWritten(std::size_t rows)
+{
+    for (std::size_t i = 0; i < rows && !Waiting.empty(); ++i) {
+        WaitingBytes -= faultlog::LogCounts::KeptBytes(Waiting.front());
+        Waiting.pop_front();
+    }
+    Kept -= std::min(Kept, rows);
+}
+
+bool WarningPopup::Continue()
+{
+    WriteWaitingRows();
+    return false;  // another is started where still needed
 }
 
 bool WarningPopup::Retry()
@@ -172,47 +281,6 @@ bool WarningPopup::Retry()
     Retrying.disconnect();
     WriteWaitingRows();
     return false;  // another is started where still needed
-}
-
-void WarningPopup::SaveCounts()
-{
-    std::vector<std::string> rows;
-    for (const WaitingRow& row : Waiting) {
-        const std::string fields[6] = {row.text.label, row.text.priority, row.text.subsystem, row.text.time,
-                                       row.text.message, "0"};
-        std::string text = faultlog::LogRow("0", fields);
-        text.pop_back();  // its line feed
-        rows.push_back(text);
-    }
-    Counts.Save(rows);
-}
-
-// Appends this fault's row; a log that takes no row is named once with its
-// mend (and, at an onset, as the display always did), and keeps its earlier
-// rows as they were. False when the row did not go out.
-bool WarningPopup::WriteLogRow(const WaitingRow& waiting)
-{
-    PriorityText = waiting.text.priority;
-    SubsystemText = waiting.text.subsystem;
-    std::strncpy(EventTimeText, waiting.text.time.c_str(), sizeof EventTimeText - 1);
-    EventTimeText[sizeof EventTimeText - 1] = '\0';
-
-    TextStream.str("");
-    TextStream << static_cast<short>(LogLineCounter + 1);
-    const std::string fields[6] = {waiting.text.label, PriorityText, SubsystemText, EventTimeText,
-                                   waiting.text.message, CountText};
-    const std::string row = faultlog::LogRow(TextStream.str(), fields);
-    const fileio::Outcome appended = fileio::AppendRow(faultlog::kLogFile, row);
-    fileio::Report(faultlog::kLogFile, "not written", appended,
-                   ": fault rows wait until it takes them (" +
-                       faultlog::WriteMend(appended, faultlog::kLogFile) + ")");
-    if (!appended.ok()) {
-        if (AtOnset) std::cout << "ERROR IN OPENING FILE" << std::endl;
-        return false;
-    }
-    Counts.Appended(row);
-    ++LogLineCounter;
-    return true;
 }
 
 void WarningPopup::NameUnreadableLine(unsigned long number, const std::string& line)
@@ -237,10 +305,9 @@ void WarningPopup::ReadLookUpData1(std::string label)
     bool anyText = false;   // a line with more than blanks
     bool anyFault = false;  // a fault's line, in any form
     fileio::LinesRead read;
-    const fileio::Outcome outcome = fileio::ReadLines(faultlog::kLookUpFile, faultlog::kLookUpLimits,
-                                                      [&](const char* text, std::size_t size) {
-        std::string line(text, size);
-        if (++number == 1) faultlog::SkipByteOrderMark(line);
+    const fileio::Outcome outcome = faultlog::ReadLookUpTable(faultlog::kLookUpFile, faultlog::kLookUpLimits,
+                                                              [&](const std::string& line, unsigned long at) {
+        number = at;
         std::string fields[4];
         switch (faultlog::ReadLookUpLine(line, fields)) {
         case faultlog::LookUpLine::Fault:
@@ -283,19 +350,23 @@ void WarningPopup::ReadLookUpData1(std::string label)
     LookUpFields[0] = label;
 }
 
-// CountText from the counts of the log; false while they are being read.
+// CountText from the counts of the log; false while they are being read
+// or cannot be (left empty then).
 bool WarningPopup::TakeCount(const std::string& label)
 {
     CountText.clear();
     faultlog::LastCount last;
     const faultlog::LogCounts::State state = Counts.Lookup(label, last);
     if (state == faultlog::LogCounts::State::Reading) return false;
-    fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead());
+    const fileio::Outcome& read = Counts.LastRead();
     if (state == faultlog::LogCounts::State::Unreadable) {
         if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;
+        fileio::Report(faultlog::kLogFile, "not read", read);
+        if (read.refusal != fileio::Refusal::Missing) return false;  // not known: never guessed
         CountText = "0";
         return true;
     }
+    fileio::Report(faultlog::kLogFile, "not read", read);
     // No line with the label, or the wrap at 200: the count starts again.
     CountText = std::to_string(faultlog::CountBefore(last));
     return true;

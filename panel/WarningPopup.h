@@ -56,45 +56,58 @@ public:
     faultlog::LogCounts Counts;
 
     // Onsets whose rows wait (a rare fault while a log the counts file does
-    // not describe is read, or a log that takes no row), oldest first.
+    // not describe is read, a log that cannot be read or takes no row, or
+    // a backlog being written), oldest first.
     std::size_t RowsWaiting() const { return Waiting.size(); }
-    // True while a row waits for the log's read to end (not for a log that
-    // refuses it): it goes out when the read does.
+    // True while a row waits for the log's read (or a look back from its
+    // end) to end (not for a log that refuses it): it goes out when the
+    // read does.
     bool RowsWaitForTheRead() const { return Blocked == Block::Read; }
     // The same for any pop-up of the program, and the signal given on the
     // main loop whenever a pop-up's rows wait for no read any more: the
     // copy of the log onto a stick waits for them.
     static bool AnyRowWaitsForTheRead();
     static sigc::signal<void>& signal_rows_written();
-    // How long after the log refused a row it is tried again (5 s; tests
-    // make it shorter).
+    // How long after the log refused a row (or could not be read) it is
+    // tried again (5 s; tests make it shorter).
     static unsigned RetryAfterMs;
+    // A backlog of waiting rows goes to the log in appends of at most this
+    // many rows and bytes, each synced once, one an iteration of the main
+    // loop.
+    static constexpr std::size_t kBatchRows = 1000;
+    static constexpr std::size_t kBatchBytes = 128 << 10;
 
 private:
-    // An onset's row as it is to be written, but for its count; `loaded`:
-    // from the counts file at start, perhaps in the log already.
-    struct WaitingRow {
-        faultlog::RowText text;
-        bool loaded = false;
-    };
-    // What the first waiting row waits for.
-    enum class Block { None, Read, Log };
+    // What the first waiting row waits for: the log's read (or a look
+    // back), a log that takes no row, a log that cannot be read.
+    enum class Block { None, Read, Log, Unreadable };
 
     void ClearTextRows();
     bool TakeCount(const std::string& label);
     void WriteWaitingRows();
-    bool WriteLogRow(const WaitingRow& row);
-    void SaveCounts();
+    void WriteBatch(fileio::Outcome& refused);
+    void PopWritten(std::size_t rows);
     bool Retry();
+    bool Continue();
     void NameUnreadableLine(unsigned long number, const std::string& line);
 
-    // Onsets whose rows wait, in order; the counts file holds them too, so
-    // that neither the display's end nor a power cut loses them: the next
-    // start writes those that did not reach the log.
-    std::deque<WaitingRow> Waiting;
+    // Onsets whose rows wait, in order, each a row with count 0 as the
+    // counts file holds them, so that neither the display's end nor a power
+    // cut loses them: the next start writes those that did not reach the
+    // log. `Loaded`: the first ones, from the counts file at start (perhaps
+    // in the log already); `Kept`: the first ones a counts file on the disk
+    // holds (the others are in memory only); `WaitingBytes`: what they take
+    // there, within its bound.
+    std::deque<std::string> Waiting;
+    std::size_t Loaded = 0, Kept = 0;
+    std::uint64_t WaitingBytes = 0;
     Block Blocked = Block::None;
     bool AtOnset = false;
-    sigc::connection Retrying;
+    // Rows that waited for a log that refused them, written since it takes
+    // them again: said once the backlog is out.
+    bool Refused = false;
+    std::size_t WrittenSinceRefused = 0;
+    sigc::connection Retrying, Continuing;
     // The form of the table the last onset read; a table of no fault, or
     // of no fault line that can be read, is named when it is first seen so.
     enum class TableForm { Quoted, Empty, Unreadable };

@@ -11,7 +11,9 @@
 // folder under $TMPDIR (or /tmp), on the disk whose sync is measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <iterator>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 #include "DiagnosticScreen.h"
 #include "FaultLog.h"
 #include "FileIo.h"
+#include "LogCounts.h"
 #include "ReadMVBData.h"
 #include "WarningPopup.h"
 
@@ -240,7 +243,7 @@ public:
         if (::truncate(faultlog::kLogFile, bytes_) != 0) std::abort();
         const timespec times[2] = {modified_, modified_};
         if (::utimensat(AT_FDCWD, faultlog::kLogFile, times, 0) != 0) std::abort();
-        std::ofstream(faultlog::kCountsFile, std::ios::binary) << counts_;
+        std::ofstream(faultlog::kCountsFile, std::ios::binary) << WithChangeTime(counts_);
         // Out of the page cache, as a log is at a start: what the start and
         // the onset read of it comes from the disk.
         const int fd = ::open(faultlog::kLogFile, O_RDONLY | O_CLOEXEC);
@@ -249,6 +252,37 @@ public:
     }
 
 private:
+    // The counts file as the display left it, its tie made again for the
+    // log as restored: its change time moved with the restore (and the
+    // check of its text, where it has one).
+    static std::string WithChangeTime(const std::string& counts)
+    {
+        struct stat st {};
+        if (::stat(faultlog::kLogFile, &st) != 0) std::abort();
+        std::string text = counts;
+        const std::string::size_type log = text.find("\nlog "), end = text.find('\n', log + 1);
+        if (log == std::string::npos || end == std::string::npos) return counts;
+        std::string line = text.substr(log + 1, end - log - 1);
+        for (int field = 0; field < 2; ++field) line.erase(line.rfind(' '));
+        line += " " + std::to_string(static_cast<long long>(st.st_ctim.tv_sec)) + " " + std::to_string(st.st_ctim.tv_nsec);
+        text.replace(log + 1, end - log - 1, line);
+        const std::string::size_type check = text.rfind("check ");
+        if (check == std::string::npos || text.find("\ncheck ") + 1 != check) return text;
+        char sealed[24];
+        std::snprintf(sealed, sizeof sealed, "check %08x\n", static_cast<unsigned>(Crc(text.substr(0, check))));
+        return text.substr(0, check) + sealed;
+    }
+    // CRC-32 of the text (the counts file's check).
+    static std::uint32_t Crc(const std::string& text)
+    {
+        std::uint32_t crc = ~0u;
+        for (unsigned char byte : text) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    }
+
     explicit SizedLog(std::int64_t bytes)
     {
         path_ = EnterNewFolder();
@@ -349,6 +383,111 @@ void BM_LogRowAppend(benchmark::State& state)
     state.SetLabel(labels[how]);
 }
 BENCHMARK(BM_LogRowAppend)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A row as it waits in the counts file: row i's texts, count 0.
+std::string WaitingRow(long i)
+{
+    std::string row = LogRow(i);
+    row.replace(1, row.find('"', 1) - 1, "0");
+    row.replace(row.rfind("\" ") + 2, std::string::npos, "0\"");
+    return row;
+}
+
+// A backlog of waiting rows written at a start, as a counts file of the
+// version before (which had no bound but the 16 MB a start reads) left
+// them: in appends of a batch of rows, one an iteration of the main loop.
+// "start_ms": the start's hold of the main loop (the counts file read and
+// checked, the first batch); "longest_ms": the longest iteration after it;
+// "total_ms": from the start until the last row is out; "appends": the
+// batches. The log and the counts file on the disk of $TMPDIR.
+void BM_Backlog(benchmark::State& state)
+{
+    const std::string path = EnterNewFolder();
+    LookUpTable();
+    const std::string first = LogRow(1);
+    double start = 0, longest = 0, total = 0, appends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(faultlog::kLogFile, std::ios::trunc | std::ios::binary) << first;
+        {
+            struct stat st {};
+            ::stat(faultlog::kLogFile, &st);
+            std::ofstream counts(faultlog::kCountsFile, std::ios::trunc | std::ios::binary);
+            counts << "cabdisplay diagnostics counts 2\nseen " << st.st_ino << " " << first.size() << " " << first.size()
+                   << " " << first.size() << " 0 " << 1469598103934665603ull << "\n";
+            for (long i = 0; i < state.range(0); ++i) counts << "waiting " << WaitingRow(i + 2) << "\n";
+            counts << "end\n";
+        }
+        state.ResumeTiming();
+        const Clock::time_point started = Clock::now();
+        WarningPopup popup;
+        start += MsSince(started);
+        double held = 0, iterations = 1;
+        while (popup.RowsWaiting() > 0) {
+            const Clock::time_point turn = Clock::now();
+            Gtk::Main::iteration(true);
+            held = std::max(held, MsSince(turn));
+            ++iterations;
+        }
+        total += MsSince(started);
+        longest = std::max(longest, held);
+        appends += iterations;
+        if (popup.LogLineCounter != static_cast<short>(state.range(0))) state.SkipWithError("rows missing");
+    }
+    state.counters["start_ms"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest;
+    state.counters["total_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["appends"] = benchmark::Counter(appends, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::to_string(state.range(0)) + " rows waiting");
+    for (const char* file : {faultlog::kLookUpFile, faultlog::kLogFile, faultlog::kCountsFile}) std::remove(file);
+    if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
+}
+BENCHMARK(BM_Backlog)->Arg(1001)->Arg(20001)->Arg(150001)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory, in MB.
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key)
+        if (key == "VmRSS:" && status >> kb) return kb / 1024.0;
+    return 0;
+}
+
+// An onset while the log takes no row (a folder under its name) and the
+// rows waiting already fill the counts file to near its bound: the row is
+// appended to it, at a cost that does not grow with it. range(0): the rows
+// waiting before (of some 110 bytes each; 115,000 reach the bound);
+// "file_mb" the counts file's size at the end, "resident_mb" what the
+// pop-up holding them added to the resident memory.
+void BM_OnsetWhileRowsWait(benchmark::State& state)
+{
+    const std::string path = EnterNewFolder();
+    LookUpTable();
+    ::mkdir(faultlog::kLogFile, 0755);
+    std::deque<std::string> waiting;
+    for (long i = 0; i < state.range(0); ++i) waiting.push_back(WaitingRow(i + 2));
+    {
+        faultlog::LogCounts counts(faultlog::kLogFile, faultlog::LogCounts::Watching::Changes, faultlog::kCountsFile);
+        counts.Start();
+        counts.Save(waiting);
+    }
+    const double before = ResidentMb();
+    WarningPopup popup;
+    for (auto _ : state) popup.UpdateFaultMessage1(10105, "", "");
+    state.counters["resident_mb"] = ResidentMb() - before;
+    struct stat st {};
+    ::stat(faultlog::kCountsFile, &st);
+    state.counters["file_mb"] = static_cast<double>(st.st_size) / 1048576.0;
+    state.counters["rows_waiting"] = static_cast<double>(popup.RowsWaiting());
+    state.SetLabel(std::to_string(state.range(0)) + " rows waiting before");
+    std::remove(faultlog::kLookUpFile);
+    std::remove(faultlog::kCountsFile);
+    ::rmdir(faultlog::kLogFile);
+    if (::chdir("/tmp") != 0 || ::rmdir(path.c_str()) != 0) std::perror("cleanup");
+}
+BENCHMARK(BM_OnsetWhileRowsWait)->Arg(0)->Arg(10000)->Arg(100000)->Arg(115000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

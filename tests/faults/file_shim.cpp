@@ -7,9 +7,12 @@
 //       every fsync and fdatasync adds "<call> <path> <size>" to the file:
 //       what was synced, and how long the file was then;
 //   CABTEST_SLOW_READ_FILE=<file> CABTEST_SLOW_READ_BYTES_PER_SECOND=<n>
-//       every read(2) of that file first sleeps as long as a disk reading n
-//       bytes a second would take for it (a long log out of the page cache;
-//       pread(2), which reads a few rows from the log's end, is not slowed).
+//       every read(2) and pread(2) of that file first sleeps as long as a
+//       disk reading n bytes a second would take for it (a long log out of
+//       the page cache, a slow card);
+//   CABTEST_READ_ERROR_FROM=<offset> (with CABTEST_SLOW_READ_FILE)
+//       a read of that file's bytes from the offset on fails with EIO (a
+//       disk that cannot read part of it; appends still go).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@ struct Settings {
     std::string record;
     std::string slowRead;
     double readBytesPerSecond = 0;
+    long long readErrorFrom = -1;
 };
 
 const Settings& TheSettings()
@@ -41,6 +45,7 @@ const Settings& TheSettings()
         if (const char* record = std::getenv("CABTEST_SYNC_RECORD")) s.record = record;
         if (const char* file = std::getenv("CABTEST_SLOW_READ_FILE")) s.slowRead = file;
         if (const char* rate = std::getenv("CABTEST_SLOW_READ_BYTES_PER_SECOND")) s.readBytesPerSecond = std::atof(rate);
+        if (const char* from = std::getenv("CABTEST_READ_ERROR_FROM")) s.readErrorFrom = std::atoll(from);
         return s;
     }();
     return settings;
@@ -104,14 +109,53 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     return next(fd, data, size);
 }
 
+namespace {
+
+// A read of `size` bytes of the chosen file at `offset`: slowed, and false
+// where it reaches the bytes that cannot be read.
+bool ReadOfChosen(int fd, size_t size, long long offset)
+{
+    const Settings& settings = TheSettings();
+    if (settings.slowRead.empty() || PathOf(fd) != settings.slowRead) return true;
+    if (settings.readBytesPerSecond > 0) Sleep(static_cast<double>(size) / settings.readBytesPerSecond);
+    if (settings.readErrorFrom >= 0 && offset + static_cast<long long>(size) > settings.readErrorFrom) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool Chosen() { return !TheSettings().slowRead.empty(); }
+
+}  // namespace
+
 extern "C" ssize_t read(int fd, void* data, size_t size)
 {
     using Read = ssize_t (*)(int, void*, size_t);
     static const Read next = Next<Read>("read");
-    const Settings& settings = TheSettings();
-    if (!settings.slowRead.empty() && settings.readBytesPerSecond > 0 && PathOf(fd) == settings.slowRead)
-        Sleep(static_cast<double>(size) / settings.readBytesPerSecond);
+    if (Chosen() && !ReadOfChosen(fd, size, static_cast<long long>(::lseek(fd, 0, SEEK_CUR)))) return -1;
     return next(fd, data, size);
+}
+
+// pread under the C library's own names (the headers may name it pread64):
+// pread's offset is that of a long, pread64's 64 bits wide.
+extern "C" ssize_t cabtest_pread(int fd, void* data, size_t size, long offset) __asm__("pread");
+extern "C" ssize_t cabtest_pread64(int fd, void* data, size_t size, long long offset) __asm__("pread64");
+
+extern "C" ssize_t cabtest_pread(int fd, void* data, size_t size, long offset)
+{
+    using Pread = ssize_t (*)(int, void*, size_t, long);
+    static const Pread next = Next<Pread>("pread");
+    if (Chosen() && !ReadOfChosen(fd, size, offset)) return -1;
+    return next(fd, data, size, offset);
+}
+
+extern "C" ssize_t cabtest_pread64(int fd, void* data, size_t size, long long offset)
+{
+    using Pread = ssize_t (*)(int, void*, size_t, long long);
+    static const Pread next = Next<Pread>("pread64");
+    if (Chosen() && !ReadOfChosen(fd, size, offset)) return -1;
+    return next(fd, data, size, offset);
 }
 
 extern "C" int fsync(int fd)

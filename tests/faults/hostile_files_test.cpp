@@ -578,14 +578,18 @@ TEST(HostileFiles, FaultTable)
 
 TEST(HostileFiles, DiagnosticsLog)
 {
-    const std::string notWritten = kLogFile + ": not written: ";
+    // Nothing under the name can be read: a fault's count is not known, its
+    // row waits (and is never written there).
+    const std::string waits =
+        ": fault rows wait until it can be read (make DiagnosticsData.csv a plain file writable by the display's user)";
     RunSideBySide({
-        {"LogLinkOutOfTheFolder", Link(kLogFile, ToOutside("target.txt")),
-         {NotRead(kLogFile, kLinkText), notWritten + kLinkText}, nullptr, false},
-        {"LogDanglingLink", Link(kLogFile, ToOutside("created.txt")), {notWritten + kLinkText}, nullptr, false},
-        {"LogNamedPipe", Pipe(kLogFile), {NotRead(kLogFile, kPipe), notWritten + kPipe}, nullptr, false},
-        {"LogPipeHeldWithAFullBuffer", PipeHeld(kLogFile, true), {notWritten + kPipe}, nullptr, false},
-        {"LogFolder", Folder(kLogFile), {notWritten + kFolderText}, nullptr, false},
+        {"LogLinkOutOfTheFolder", Link(kLogFile, ToOutside("target.txt")), {NotRead(kLogFile, kLinkText) + waits},
+         nullptr, false},
+        {"LogDanglingLink", Link(kLogFile, ToOutside("created.txt")), {NotRead(kLogFile, kLinkText) + waits}, nullptr,
+         false},
+        {"LogNamedPipe", Pipe(kLogFile), {NotRead(kLogFile, kPipe) + waits}, nullptr, false},
+        {"LogPipeHeldWithAFullBuffer", PipeHeld(kLogFile, true), {NotRead(kLogFile, kPipe) + waits}, nullptr, false},
+        {"LogFolder", Folder(kLogFile), {NotRead(kLogFile, kFolderText) + waits}, nullptr, false},
         // Twice the size the log once had as its limit: read whole in the
         // background, the zero bytes one damaged line, copied whole.
         {"LogWith256MBOfZeroBytes", Sparse(kLogFile, kLog, (256LL << 20) + sizeof kLog - 1),

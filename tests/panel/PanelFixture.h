@@ -19,7 +19,37 @@
 #include "ReadMVBData.h"
 #include "TestSupport.h"
 
+// slow_read.c: reads of one file slowed, or failing from an offset on.
+extern "C" {
+extern volatile unsigned long long cabtest_slow_read_inode;
+extern volatile double cabtest_slow_read_bytes_per_second;
+extern volatile long long cabtest_read_error_from;
+}
+
 namespace paneltest {
+
+// While it lives, every read of the file (by inode, whatever its name
+// becomes) goes at `bytesPerSecond`, and fails with EIO from byte
+// `errorFrom` on (when not negative).
+class SlowRead {
+public:
+    SlowRead(const std::string& path, double bytesPerSecond, long long errorFrom = -1)
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) ADD_FAILURE() << path << " to read slowly is missing";
+        cabtest_slow_read_bytes_per_second = bytesPerSecond;
+        cabtest_read_error_from = errorFrom;
+        cabtest_slow_read_inode = static_cast<unsigned long long>(st.st_ino);
+    }
+    ~SlowRead()
+    {
+        cabtest_slow_read_inode = 0;
+        cabtest_slow_read_bytes_per_second = 0;
+        cabtest_read_error_from = -1;
+    }
+    SlowRead(const SlowRead&) = delete;
+    SlowRead& operator=(const SlowRead&) = delete;
+};
 
 // 2024-05-06 14:03:59 UTC
 const std::time_t kFaultTime = 1715004239;

@@ -163,6 +163,10 @@ TEST_F(DiagnosticScreenTest, LongAndDamagedFieldsAreCutToTheirCells)
     window.show_all();
     paneltest::ToolkitComplaints complaints;
     screen.TimerFunc();
+    EXPECT_TRUE(testsupport::WaitFor([&] {  // (a log of 100 KB is read in the background)
+        testsupport::DrainEvents();
+        return !screen.WaitingForTheLog();
+    }, 10000));
     testsupport::DrainEvents();
     EXPECT_EQ(complaints.lines(), std::vector<std::string>{});
     EXPECT_EQ(screen.Cells[0][5], " " + message) << "the page keeps the log's bytes";

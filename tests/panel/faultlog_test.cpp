@@ -5,6 +5,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 #include "FaultLog.h"
@@ -173,6 +174,46 @@ TEST(LookUpForm, EveryFormOfALine)
         EXPECT_EQ(faultlog::ReadLookUpLine(c.line, fields), c.form) << c.name;
         EXPECT_EQ(std::vector<std::string>(fields, fields + 4), c.fields) << c.name;
     }
+}
+
+// The table's records whatever its line ends: line feeds, carriage return
+// and line feed, carriage returns alone, mixed; a quoted cell holding line
+// breaks is one record (unless a fault's line follows a quote left open);
+// the number of the line each starts on.
+TEST(LookUpTable, RecordsWhateverTheLineEnds)
+{
+    using Records = std::vector<std::pair<unsigned long, std::string>>;
+    const std::string a = "\"F0101P1\",\"SS01\",\"A\",\"D\"", b = "F0202P2;SS02;B;D", c = "F0303P3\tSS03\tC\tD";
+    const struct {
+        const char* name;
+        std::string table;
+        Records records;
+    } cases[] = {
+        {"LineFeeds", a + "\n" + b + "\n" + c + "\n", {{1, a}, {2, b}, {3, c}}},
+        {"CrLf", a + "\r\n" + b + "\r\n" + c, {{1, a}, {2, b}, {3, c}}},
+        {"CarriageReturnsAlone", a + "\r" + b + "\r" + c + "\r", {{1, a}, {2, b}, {3, c}}},
+        {"Mixed", a + "\r" + b + "\r\n" + c + "\n\r\n" + a, {{1, a}, {2, b}, {3, c}, {4, ""}, {5, a}}},
+        {"ByteOrderMark", "\xEF\xBB\xBF" + a + "\r" + b, {{1, a}, {2, b}}},
+        {"CellWithLineBreaks", "F0101P1,SS01,\"one\r\ntwo\rthree\nfour\",D\r" + b,
+         {{1, "F0101P1,SS01,\"one\ntwo\nthree\nfour\",D"}, {5, b}}},
+        {"QuotedCellOfDoubledQuotes", "F0101P1;\"a \"\"b\"\"\nc\";D\n" + b, {{1, "F0101P1;\"a \"\"b\"\"\nc\";D"}, {3, b}}},
+        {"QuoteInAnUnquotedField", "F0101P1,5\" screen,x\n" + b, {{1, "F0101P1,5\" screen,x"}, {2, b}}},
+        {"QuoteLeftOpenBeforeAFaultsLine", "F0101P1,SS01,\"open\n" + a + "\n" + b,
+         {{1, "F0101P1,SS01,\"open"}, {2, a}, {3, b}}},
+        {"QuoteLeftOpenToTheEnd", "F0101P1,SS01,\"open\nmore\n", {{1, "F0101P1,SS01,\"open\nmore\n"}}},
+    };
+    for (const auto& t : cases) {
+        Records records;
+        faultlog::SplitLookUpTable(t.table, 256 << 10, [&](const std::string& record, unsigned long line) {
+            records.emplace_back(line, record);
+            return true;
+        });
+        EXPECT_EQ(records, t.records) << t.name;
+    }
+    // Each line break in a cell a blank in its field.
+    std::string fields[4];
+    ASSERT_EQ(faultlog::ReadLookUpLine("F0101P1,SS01,\"one\ntwo\r\nthree\",D", fields), faultlog::LookUpLine::Fault);
+    EXPECT_EQ(fields[2], "one two three");
 }
 
 TEST(LogRow, ByteLayout)

@@ -472,7 +472,9 @@ INSTANTIATE_TEST_SUITE_P(WholeSeconds, LogCountOnFileSystem,
                              return std::string(std::get<0>(info.param).name);
                          });
 
-// Not a plain file in the log's place: refused at once, never waited on.
+// Not a plain file in the log's place: refused at once, never waited on;
+// the row's count is not known (never guessed): it waits, said once with
+// the mend.
 TEST_F(LogCountTest, PipeOrFolderInPlaceOfTheLogIsRefused)
 {
     for (bool pipe : {true, false}) {
@@ -482,7 +484,14 @@ TEST_F(LogCountTest, PipeOrFolderInPlaceOfTheLogIsRefused)
         popup.UpdateFaultMessage1(10101, "", "");
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("Error Opening Diagnostic Data File\n"), std::string::npos);
-        EXPECT_EQ(popup.CountText, "1");
+        EXPECT_NE(out.find(std::string("DiagnosticsData.csv: not read: ") +
+                           (pipe ? "a named pipe, not a file" : "a folder, not a file") +
+                           ": fault rows wait until it can be read (make DiagnosticsData.csv a plain file writable "
+                           "by the display's user)\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(popup.CountText, "");
+        EXPECT_EQ(popup.RowsWaiting(), pipe ? 1u : 2u);
         ASSERT_EQ(pipe ? std::remove(kLog) : ::rmdir(kLog), 0);
     }
 }
@@ -558,6 +567,16 @@ TEST_F(LogCountTest, LogIsReadWholeOnlyWhenItChangedUnderTheDisplay)
     EXPECT_EQ(counts.WholeReads(), 3u);
 }
 
+// A counts file written whole, its check made again for its text.
+std::string Sealed(const std::string& counts)
+{
+    const std::string::size_type check = counts.rfind("check ");
+    std::string text = counts.substr(0, check);
+    char line[24];
+    std::snprintf(line, sizeof line, "check %08x\n", static_cast<unsigned>(faultlog::Crc32(text.data(), text.size())));
+    return text + line;
+}
+
 // The counts file beside the log: a start whose log is the file it
 // describes reads nothing of the log; one whose log another hand grew reads
 // only the rows appended; any other log (replaced, cut, its last row
@@ -618,9 +637,15 @@ TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
         {good.substr(0, good.size() - 4), damaged},  // cut before its end
         {good + "count F0101P1 5\n", damaged},       // after its end
         {"x" + good, damaged},                        // not the display's
-        {std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x"), damaged},
-        {std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30"), damaged},
-        {std::string(good).replace(good.find("\nlog ") + 5, 1, "9"), another},  // another inode
+        {Sealed(std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 3x")), damaged},
+        {Sealed(std::string(good).replace(good.find("F0101P1 30"), 10, "F01x1P1 30")), damaged},
+        {Sealed(std::string(good).replace(good.find("\nlog ") + 5, 1, "9")), another},  // another inode
+        // Changed by hand, its check not made again: a count, a row added.
+        {std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 77"), damaged},
+        {std::string(good).insert(good.find("check "),
+                                  "waiting \"0\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" M\" \" 0\"\n"),
+         damaged + "DiagnosticsData.csv: 1 waiting fault row dropped (DiagnosticsData.counts is damaged): "
+                   "F0101P1 2024-05-06  14:03:59\n"},
     };
     for (const auto& c : notUsed) {
         SCOPED_TRACE(c.counts);
@@ -629,9 +654,9 @@ TEST_F(LogCountTest, TheCountsFileSparesTheReadAtStart)
         started(1, 0, "F0101P1", 30);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
     }
-    // A count the file says, where it still describes the log, is the
-    // display's own (the log is not read).
-    dir.WriteFile(kCounts, std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 77"));
+    // A count the file says, where it still describes the log and its
+    // check holds, is the display's own (the log is not read).
+    dir.WriteFile(kCounts, Sealed(std::string(good).replace(good.find("F0101P1 30"), 10, "F0101P1 77")));
     started(0, 0, "F0101P1", 77);
 
     dir.WriteFile(".DiagnosticsData.counts.0123abcd", "left");
@@ -648,8 +673,13 @@ TEST_F(LogCountTest, BlankLinesAreReportedWithTheDamagedOnes)
 {
     dir.WriteFile(kLog, Row("F0101P1", "3") + std::string(10000, '\0') + "\n" + Row("F0101P1", "4") +
                             std::string(300 << 10, 'x') + "\n\n");
+    fileio::ForgetReported();  // (said once for the process)
     testing::internal::CaptureStdout();
     popup.UpdateFaultMessage1(10101, "", "");
+    testsupport::WaitFor([&] {  // (read in the background: its row waits for the read)
+        testsupport::DrainEvents();
+        return popup.RowsWaiting() == 0;
+    }, 20000);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("DiagnosticsData.csv: 3 damaged lines skipped (2 blank, 1 longer than 256 KB)\n"),
               std::string::npos)

@@ -44,10 +44,11 @@ std::string Rows(long from, long to)
     return text;
 }
 
-// Bytes the process has read through read(2) and pread(2) so far.
-long long BytesRead()
+// Bytes the process (or this thread alone) has read through read(2) and
+// pread(2) so far.
+long long BytesRead(const char* of = "/proc/self/io")
 {
-    std::ifstream io("/proc/self/io");
+    std::ifstream io(of);
     std::string key;
     long long value = 0;
     while (io >> key >> value)
@@ -117,7 +118,12 @@ protected:
     void ExpectWindowsAgree(faultlog::LogCounts& counts, std::uint64_t count)
     {
         std::uint64_t rows = 0;
-        ASSERT_EQ(counts.Rows(rows), faultlog::LogCounts::State::Known);
+        faultlog::LogCounts::State state = faultlog::LogCounts::State::Reading;
+        testsupport::WaitFor([&] {  // (a long log is read in the background)
+            testsupport::DrainEvents();
+            return (state = counts.Rows(rows)) != faultlog::LogCounts::State::Reading;
+        }, 20000);
+        ASSERT_EQ(state, faultlog::LogCounts::State::Known);
         const std::vector<std::string> whole = WholeRead(kLog);
         ASSERT_EQ(rows, whole.size());
         for (std::uint64_t first = 0; first <= rows; first += first < 40 ? 1 : 37) {
@@ -270,26 +276,40 @@ protected:
     WarningPopup popup;
 };
 
-// Onsets while the log is being read: the pop-up, the store and the rows at
-// once, each row with its exact count, read back from the log's end.
-TEST_F(PopupOnLongLog, OnsetsDuringTheReadGetTheirRowsAtOnce)
+// Onsets while the log is being read: the pop-up and the store at once;
+// the rows, each with its exact count, as soon as a look back from the
+// log's end (on a thread of its own) has found their faults' last rows,
+// before the read (of a log out of the page cache) has ended. The main
+// loop reads nothing of the log meanwhile.
+TEST_F(PopupOnLongLog, OnsetsDuringTheReadGetTheirRowsOnceALookBackHasCounted)
 {
-    const std::string before = Rows(1, 300) + Row(301, "F0101P1", 7) + Rows(302, 400);
+    const std::string filler = Rows(1, 100000);  // some 9 MB read at 10 MB/s
+    const std::string before = filler + Rows(100001, 100300) + Row(100301, "F0101P1", 7) +
+                               Row(100302, "F0202P2", 200) + Rows(100303, 100400);
     dir.WriteFile(kLog, before);
+    std::unique_ptr<paneltest::SlowRead> slow(new paneltest::SlowRead(kLog, 10 << 20));
+    const long long read = BytesRead("/proc/thread-self/io");
     Fault(10101);
     EXPECT_TRUE(popup.Counts.Reading());
     EXPECT_EQ(popup.MessageRowLabel.get_text(), "Main breaker tripped");
     EXPECT_EQ(store->CurrentFaultMessage, "Main breaker tripped");
     Fault(20202);
     Fault(10101);
+    EXPECT_EQ(popup.RowsWaiting(), 3u) << "their counts wait for the look back";
+    EXPECT_LT(BytesRead("/proc/thread-self/io") - read, 64 << 10) << "bytes read on the main loop at the onsets";
     const std::string rows =
         "\"1\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 8\"\n"
         "\"2\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 1\"\n"
         "\"3\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 9\"\n";
-    EXPECT_EQ(Log(), before + rows) << "the rows before the read has ended";
-    EXPECT_EQ(popup.RowsWaiting(), 0u);
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        testsupport::DrainEvents();
+        return popup.RowsWaiting() == 0;
+    }, 20000));
+    EXPECT_TRUE(popup.Counts.Reading()) << "the read ended before the look back did";
+    slow.reset();
+    EXPECT_TRUE(Log() == before + rows) << "the rows before the read has ended";
     AwaitRead(popup.Counts);
-    EXPECT_EQ(Log(), before + rows);
+    EXPECT_TRUE(Log() == before + rows);
     EXPECT_EQ(popup.LogLineCounter, 3);
     // The rows written meanwhile are read as rows appended (a short read,
     // at once): the next onset reads nothing whole.
@@ -310,27 +330,40 @@ TEST_F(PopupOnLongLog, ARowWhoseCountIsNotKnownYetWaitsOnTheDisk)
 {
     std::string before = Row(1, "F0101P1", 41);
     long n = 2;
-    while (before.size() < faultlog::LogCounts::kBackBytes + (1 << 20)) before += Row(n++, "F0303P3", 5);
+    while (before.size() < faultlog::LogCounts::kBackBytes + (12 << 20)) before += Row(n++, "F0303P3", 5);
     before += Row(n, "F0202P2", 17);
     for (int restart = 0; restart < 2; ++restart) {
         SCOPED_TRACE(restart ? "the display ended before the read did" : "the read ended");
         dir.WriteFile(kLog, before);
         ::remove(faultlog::kCountsFile);
+        // Out of the page cache: the read takes 1.6 s, a look back 0.4 s.
+        std::unique_ptr<paneltest::SlowRead> slow(new paneltest::SlowRead(kLog, 10 << 20));
         std::unique_ptr<WarningPopup> first(new WarningPopup);
         first->Counts.ReadInBackgroundAbove(0);
         first->UpdateFaultMessage1(20202, "", "");  // settled from the log's end
         first->UpdateFaultMessage1(10101, "", "");  // not settled there: waits
         first->UpdateFaultMessage1(20202, "", "");  // waits behind it
+        EXPECT_EQ(first->RowsWaiting(), 3u);
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return !first->Counts.LookingBack() && first->RowsWaiting() < 3;
+        }, 20000));
+        ASSERT_TRUE(first->Counts.Reading()) << "the read ended before the looks back did";
+        slow.reset();
         const std::string settled =
             "\"1\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 18\"\n";
-        EXPECT_EQ(Log(), before + settled);
+        EXPECT_TRUE(Log() == before + settled);
         EXPECT_EQ(first->RowsWaiting(), 2u);
+        // Each onset's row appended to the counts file as it came to wait;
+        // the first one, written since, stays there until no row waits (the
+        // next start finds it in the log by its text).
         const std::string counts = dir.ReadFile(faultlog::kCountsFile);
         EXPECT_EQ(testsupport::CountOf(counts, "\nwaiting \"0\" \" F0101P1\""), 1u) << counts;
-        EXPECT_EQ(testsupport::CountOf(counts, "\nwaiting \"0\" \" F0202P2\""), 1u) << counts;
+        EXPECT_EQ(testsupport::CountOf(counts, "\nwaiting \"0\" \" F0202P2\""), 2u) << counts;
+        EXPECT_EQ(testsupport::CountOf(counts, "\ncheck "), 3u) << counts;
         if (restart) {
             first.reset();  // its read stops, its rows stay in the counts file
-            EXPECT_EQ(Log(), before + settled);
+            EXPECT_TRUE(Log() == before + settled);
             WarningPopup second;
             AwaitRead(second.Counts);
             EXPECT_EQ(second.RowsWaiting(), 0u);
@@ -348,8 +381,9 @@ TEST_F(PopupOnLongLog, ARowWhoseCountIsNotKnownYetWaitsOnTheDisk)
                              "\" \" F0101P1\" \" 1\" \" SS 01 \" \" 2024-05-06  14:03:59\" \" Main breaker tripped\" \" 42\"",
                              "\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 19\""}));
         EXPECT_EQ(dir.ReadFile(faultlog::kCountsFile).find("waiting"), std::string::npos);
-        // A counts file that names no log (the version before wrote such
-        // a file while the log was read) hands over none of its rows.
+        // A counts file that names no log (the version before last wrote
+        // such a file while the log was read): its rows, found in the log
+        // by their exact texts and counts, are not written again.
         if (restart) {
             const std::string full = Log();
             dir.WriteFile(faultlog::kCountsFile, "cabdisplay diagnostics counts 1\n"
@@ -357,7 +391,8 @@ TEST_F(PopupOnLongLog, ARowWhoseCountIsNotKnownYetWaitsOnTheDisk)
                                                  "waiting \"0\" \" F0202P2\" \" 2\" \" SS 12 \" \" 2024-05-06  14:03:59\" \" Msg\" \" 0\"\nend\n");
             WarningPopup third;
             AwaitRead(third.Counts);
-            EXPECT_EQ(Log(), full);
+            EXPECT_EQ(third.RowsWaiting(), 0u);
+            EXPECT_TRUE(Log() == full);
         }
         popup.Counts.ReadInBackgroundAbove(0);
     }

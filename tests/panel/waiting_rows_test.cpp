@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -138,6 +140,32 @@ INSTANTIATE_TEST_SUITE_P(Table, LeftByAKill, ::testing::Values(Left{"WrittenAndF
                                                                  Left{"NotWritten", false}),
                          testsupport::CaseName());
 
+// A row of the log that another hand appended after the log the counts
+// file describes, alike in every field to a row that waited there but for
+// its count (the waiting row would have counted 6 there; it says 9): it is
+// another onset's row, so the waiting row goes out, once, after it.
+TEST_F(WaitingRows, ARowAlikeButForItsCountIsAnotherOnsets)
+{
+    const std::string before = Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 5);
+    dir.WriteFile(kLog, before);
+    std::string waiting = Row(0, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 0);
+    waiting.pop_back();
+    {
+        faultlog::LogCounts counts(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+        counts.Start();
+        ASSERT_TRUE(counts.Save({waiting}).ok());
+    }
+    ASSERT_NE(dir.ReadFile(kCounts).find("\nlog "), std::string::npos) << dir.ReadFile(kCounts);
+    const std::string alike = Row(7, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 9);
+    ASSERT_TRUE(faultlog::AppendRow(kLog, alike));
+    WarningPopup popup;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        testsupport::DrainEvents();
+        return popup.RowsWaiting() == 0;
+    }, 10000));
+    EXPECT_EQ(Log(), before + alike + Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 10));
+}
+
 // A run whose counts file cannot be replaced (a folder stands under its
 // name) writes every row once, with consecutive counts, and says once that
 // the counts file is not kept and why.
@@ -254,47 +282,102 @@ TEST_F(WaitingRows, AnEditInPlaceWithTheTimesPutBackIsSeen)
     EXPECT_EQ(popup.CountText, "10");
 }
 
-// A log that refuses the row (a folder stands under its name): the row
-// waits, kept in the counts file, named once with the mend; the onsets
-// after it wait behind it; once the log takes rows again they go out in
-// order, with their counts, said once.
-TEST_F(WaitingRows, ARowTheLogRefusesGoesOutOnceItTakesRowsAgain)
+// A log that cannot take the row: something else under its name (a
+// folder: the log cannot be read either, so the row's count is not known),
+// or a log that refuses its bytes (a file size limit, as a full disk). The
+// row waits, kept in the counts file, named once with the mend; the onsets
+// after it wait behind it; tried again meanwhile, the log is not read again
+// (a failed append leaves its bytes as they were); once the log takes rows
+// again they go out in order, with their counts, said once.
+struct Refusing {
+    const char* name;
+    bool folder;
+    std::string line;  // the refusal, said once
+    std::string atOnset;  // the display's own line at each onset
+};
+
+class RowsTheLogRefuses : public WaitingRows, public ::testing::WithParamInterface<Refusing> {};
+
+TEST_P(RowsTheLogRefuses, GoOutOnceItTakesRowsAgain)
 {
     const unsigned retry = WarningPopup::RetryAfterMs;
     WarningPopup::RetryAfterMs = 20;
-    ASSERT_EQ(::mkdir(kLog, 0755), 0);
+    std::string before;
+    for (long n = 1; n <= 200; ++n) before += Row(n, "F0303P3", "3", "SS 03 ", "Filler", n % 200 + 1);
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    if (!GetParam().folder) dir.WriteFile(kLog, before);
     WarningPopup popup;
-    testing::internal::CaptureStdout();
-    Fault(popup, 10101);
-    Fault(popup, 20202);
-    Fault(popup, 10101);
-    EXPECT_EQ(popup.RowsWaiting(), 3u);
-    EXPECT_FALSE(popup.RowsWaitForTheRead());
-    EXPECT_EQ(testsupport::CountOf(dir.ReadFile(kCounts), "\nwaiting \"0\" \" F0"), 3u) << dir.ReadFile(kCounts);
-    testsupport::WaitFor([] {
-        testsupport::DrainEvents();
-        return false;
-    }, 100);  // tried again meanwhile: said no more
-    EXPECT_EQ(popup.RowsWaiting(), 3u);
-    ASSERT_EQ(::rmdir(kLog), 0);
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        testsupport::DrainEvents();
-        return popup.RowsWaiting() == 0;
-    }, 5000)) << "the rows did not go out";
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string expected = GetParam().folder ? "" : before;
+    // Twice: the refusal is said again once the log has taken rows between.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        testing::internal::CaptureStdout();  // (into a new file, far below the limit)
+        if (GetParam().folder) {
+            if (round > 0) {
+                ASSERT_EQ(std::rename(kLog, "kept.csv"), 0);
+            }
+            ASSERT_EQ(::mkdir(kLog, 0755), 0);
+        } else {
+            struct rlimit small = old;
+            small.rlim_cur = static_cast<rlim_t>(Log().size()) + 10;  // the counts file stays below it
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const std::string refused = Log();
+        Fault(popup, 10101);
+        Fault(popup, 20202);
+        Fault(popup, 10101);
+        EXPECT_EQ(popup.RowsWaiting(), 3u);
+        EXPECT_FALSE(popup.RowsWaitForTheRead());
+        EXPECT_EQ(testsupport::CountOf(dir.ReadFile(kCounts), "\nwaiting \"0\" \" F0"), 3u) << dir.ReadFile(kCounts);
+        testsupport::WaitFor([] {
+            testsupport::DrainEvents();
+            return false;
+        }, 200);  // tried again meanwhile: said no more, read no more
+        EXPECT_EQ(popup.RowsWaiting(), 3u);
+        if (GetParam().folder) {
+            ASSERT_EQ(::rmdir(kLog), 0);
+            if (round > 0) {
+                ASSERT_EQ(std::rename("kept.csv", kLog), 0);
+            }
+        } else {
+            EXPECT_EQ(Log(), refused) << "the log as it was";
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        }
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            testsupport::DrainEvents();
+            return popup.RowsWaiting() == 0;
+        }, 5000)) << "the rows did not go out";
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testsupport::CountOf(out, GetParam().line), 1u) << out;
+        EXPECT_EQ(testsupport::CountOf(out, GetParam().atOnset), 3u) << "the display's own line at each onset\n" << out;
+        EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: 3 waiting fault rows written\n"), 1u) << out;
+        const int n = 3 * round;
+        expected += Row(n + 1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2 * round + 1) +
+                    Row(n + 2, "F0202P2", "2", "SS 12 ", "Msg", round + 1) +
+                    Row(n + 3, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2 * round + 2);
+        EXPECT_EQ(Log(), expected);
+        EXPECT_EQ(dir.ReadFile(kCounts).find("waiting"), std::string::npos);
+    }
+    ::signal(SIGXFSZ, oldHandler);
     WarningPopup::RetryAfterMs = retry;
-    EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: not written: a folder, not a file: fault rows wait until "
-                                        "it takes them (make DiagnosticsData.csv a plain file writable by the "
-                                        "display's user)\n"),
-              1u)
-        << out;
-    EXPECT_EQ(testsupport::CountOf(out, "ERROR IN OPENING FILE\n"), 3u) << "the display's own line at each onset";
-    EXPECT_EQ(testsupport::CountOf(out, "DiagnosticsData.csv: 3 waiting fault rows written\n"), 1u) << out;
-    EXPECT_EQ(Log(), Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
-                         Row(2, "F0202P2", "2", "SS 12 ", "Msg", 1) +
-                         Row(3, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 2));
-    EXPECT_EQ(dir.ReadFile(kCounts).find("waiting"), std::string::npos);
+    if (!GetParam().folder) {
+        EXPECT_LE(popup.Counts.WholeReads(), 1u) << "the log read again after a failed append";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsTheLogRefuses,
+    ::testing::Values(Refusing{"AFolderUnderItsName", true,
+                               "DiagnosticsData.csv: not read: a folder, not a file: fault rows wait until it can be "
+                               "read (make DiagnosticsData.csv a plain file writable by the display's user)\n",
+                               "Error Opening Diagnostic Data File\n"},
+                      Refusing{"ALogThatTakesNoByte", false,
+                               "DiagnosticsData.csv: not written: File too large: fault rows wait until it takes them "
+                               "(check its disk)\n",
+                               "ERROR IN OPENING FILE\n"}),
+    testsupport::CaseName());
 
 // f1 while an onset's row waits for the log's read: the copy waits for the
 // row ("Download Running..." meanwhile) and the stick's log holds it.
@@ -354,5 +437,39 @@ TEST_F(WaitingRows, EveryFormOfATablesLineGivesItsFaultARow)
     EXPECT_EQ(testsupport::CountOf(out, "LookUpError.csv: line 8 not read: its first field is no fault label\n"), 1u);
     EXPECT_EQ(popup.CodeRowLabel.get_text(), "F1007P1");
 }
+
+// A table saved with any line ends (a spreadsheet's "CSV (Macintosh)"
+// ends its lines in a carriage return alone), and a message cell holding
+// line breaks: each fault gets its row with its whole texts.
+struct LineEnds {
+    const char* name;
+    std::string end[3];  // after the header, the first fault, the second
+};
+
+class TableLineEnds : public WaitingRows, public ::testing::WithParamInterface<LineEnds> {};
+
+TEST_P(TableLineEnds, EachFaultGetsItsRow)
+{
+    const LineEnds& c = GetParam();
+    dir.WriteFile("LookUpError.csv", "Label,Subsystem,Message,Detail" + c.end[0] +
+                                         "\"F0101P1\",\"SS01 : MAIN_POWER\",\"Main breaker\ntripped\",\"Check\"" +
+                                         c.end[1] + "F0202P2,SS12 : X,\"Two\r\nlines\",Long" + c.end[2] +
+                                         "F0303P3;SS03 : BRAKE;Brake pipe low;Check");
+    WarningPopup popup;
+    testing::internal::CaptureStdout();
+    for (unsigned short code : {10101, 20202, 30303}) Fault(popup, code);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Log(), Row(1, "F0101P1", "1", "SS 01 ", "Main breaker tripped", 1) +
+                         Row(2, "F0202P2", "2", "SS 12 ", "Two lines", 1) +
+                         Row(3, "F0303P3", "3", "SS 03 ", "Brake pipe low", 1));
+    EXPECT_EQ(out.find("LookUpError.csv"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableLineEnds,
+                         ::testing::Values(LineEnds{"LineFeeds", {"\n", "\n", "\n"}},
+                                           LineEnds{"CrLf", {"\r\n", "\r\n", "\r\n"}},
+                                           LineEnds{"CarriageReturnsAlone", {"\r", "\r", "\r"}},
+                                           LineEnds{"Mixed", {"\r", "\r\n", "\n"}}),
+                         testsupport::CaseName());
 
 }  // namespace
