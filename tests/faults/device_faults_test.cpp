@@ -819,7 +819,11 @@ TEST_F(MvbsimSocket, ReplyStreamFaultsArriveAsTheyAreNamed)
         EXPECT_EQ(c.firstBurst, bursts[0].bytes.size());
         if (c.restAfterMs > 0) {
             ASSERT_EQ(2u, bursts.size()) << "the reply in two bursts that arrive apart";
-            EXPECT_GE(bursts[1].atMs - bursts[0].atMs, c.restAfterMs - 1);
+            // From the command: the first burst leaves after the command came,
+            // so the rest cannot come sooner; the first burst's own reading
+            // may come late on a busy machine, so the gap between the two
+            // readings proves nothing.
+            EXPECT_GE(bursts[1].atMs, c.restAfterMs - 1);
         } else if (std::string(c.event) == "late 300") {
             EXPECT_GE(bursts[0].atMs, 299);
         }

@@ -577,17 +577,6 @@ TEST_F(RowsOnce, KillCycle)
 
 // ------------------------------------------------------- the journal's limits
 
-// FNV-1a, as the counts file ties itself to the bytes of the log.
-unsigned long long Fnv(const std::string& bytes)
-{
-    unsigned long long hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // A counts file of the version before (2: no check of its text) tied to
 // the log as it is, without counts, its rows waiting beyond the log's end.
 std::string CountsOfTheVersionBefore(const std::string& logPath, const std::vector<std::string>& waiting)
@@ -597,8 +586,8 @@ std::string CountsOfTheVersionBefore(const std::string& logPath, const std::vect
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size), tail = std::min<std::uint64_t>(size, 4096);
     std::string text = "cabdisplay diagnostics counts 2\nseen " + std::to_string(st.st_ino) + " " +
                        std::to_string(size) + " " + std::to_string(size) + " " + std::to_string(size - tail) + " " +
-                       std::to_string(tail) + " " + std::to_string(Fnv(testsupport::ReadPart(logPath, size - tail, tail))) +
-                       "\n";
+                       std::to_string(tail) + " " +
+                       std::to_string(testsupport::CountsTieHash(testsupport::ReadPart(logPath, size - tail, tail))) + "\n";
     for (const std::string& row : waiting) text += "waiting " + row + "\n";
     return text + "end\n";
 }

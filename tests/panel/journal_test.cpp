@@ -62,17 +62,6 @@ std::vector<int> OneTo(int last)
     return counts;
 }
 
-// FNV-1a of a line, as the counts file ties itself to the log's last row.
-unsigned long long Fnv(const std::string& bytes)
-{
-    unsigned long long hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 std::time_t onsetTime = paneltest::kFaultTime;
 
 class Journal : public paneltest::WidgetFixture {
@@ -235,7 +224,7 @@ TEST_P(FormerCountsFile, WritesItsWaitingRowsOnce)
         counts += "log " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
                   std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
                   std::to_string(log.size() - last.size()) + " " + std::to_string(last.size() - 1) + " " +
-                  std::to_string(Fnv(last.substr(0, last.size() - 1)));
+                  std::to_string(testsupport::CountsTieHash(last.substr(0, last.size() - 1)));
         if (c.version == 2)
             counts += " " + std::to_string(st.st_ctim.tv_sec) + " " + std::to_string(st.st_ctim.tv_nsec);
         counts += "\ncount F0101P1 41\ncount F0303P3 7\n";

@@ -88,6 +88,16 @@ std::string TempWorkDir::ReadFile(const std::string& relative) const
     return ReadWholeFile(relative);
 }
 
+unsigned long long CountsTieHash(const std::string& bytes)
+{
+    unsigned long long hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 std::string ReadWholeFile(const std::string& path, std::size_t limit)
 {
     std::string content = ReadPart(path, 0, limit + 1);

@@ -125,6 +125,10 @@ constexpr std::size_t kReadLimit = std::size_t(512) << 20;
 std::string ReadWholeFile(const std::string& path, std::size_t limit = kReadLimit);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
+// The hash by which a counts file ties itself to the bytes of the log's
+// last row (FNV-1a's shape, with the display's own starting value).
+unsigned long long CountsTieHash(const std::string& bytes);
+
 // The first `bound` bytes of a file at most ("" when it cannot be read): for
 // files that programs under test write, which a fault could make endless.
 std::string ReadFileHead(const std::string& path, std::size_t bound);
