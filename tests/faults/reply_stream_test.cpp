@@ -249,7 +249,9 @@ TEST_F(PacedLineRun, TwoFaultsInsideOneReplyOfPort300NeverReachTheFileOrPort301)
 // 100 withdrawals of the inching permission on the inching screen, each at
 // another millisecond of the poll's period, 800 ms apart (allowed again
 // 400 ms after each): port 301's inching request goes off within 200 ms of
-// each, by mvbsim's clock.
+// each, by mvbsim's clock. That it is back on before the next withdrawal
+// (two agreeing reads after the permission returns) is a time as well: on a
+// loaded machine it can miss, and the withdrawal then measures nothing.
 TEST_F(PacedLineRun, HundredWithdrawalsOfTheInchingPermissionEachReachPortThreeHundredOne)
 {
     const unsigned long first = Scaled(6000);
@@ -270,7 +272,23 @@ TEST_F(PacedLineRun, HundredWithdrawalsOfTheInchingPermissionEachReachPortThreeH
     std::vector<long> offMs;
     for (std::size_t k = 0; k < withdrawals.size(); ++k) {
         const unsigned long at = withdrawals[k];
-        EXPECT_TRUE(InchingRequestAt(at)) << k << ": the request went out again before the withdrawal";
+        if (k == 0) {
+            EXPECT_TRUE(InchingRequestAt(at)) << "the request out before the first withdrawal";
+        } else {
+            const unsigned long allowed = withdrawals[k - 1] + 400;
+            unsigned long onAt = ~0ul;
+            for (const Word0Change& change : changes)
+                if (change.ms >= allowed && (change.value & 1u)) {
+                    onAt = change.ms;
+                    break;
+                }
+            EXPECT_TIME_LT(onAt - allowed, at - allowed)
+                << k << ": ms until the request was back on after the permission returned, against the ms until "
+                << "the next withdrawal";
+            if (onAt < at) {
+                EXPECT_TRUE(InchingRequestAt(at)) << k << ": the request went off again before the withdrawal";
+            }
+        }
         long off = -1;
         for (const Word0Change& change : changes)
             if (change.ms >= at && !(change.value & 1u)) {
