@@ -417,6 +417,16 @@ protected:
         FetchMVBData();
         return testing::internal::GetCapturedStdout();
     }
+    // One poll on the model's clock, its lines added to `lines`, the clock
+    // then set to the next poll's start; how long the poll held the caller.
+    long long TimedPoll(std::string& lines)
+    {
+        const long long start = ModelClock::Us();
+        lines += Poll();
+        const long long took = ModelClock::Us() - start;
+        ModelClock::nowUs = start + 100000;
+        return took;
+    }
 };
 
 TEST_F(PollTest, FirstPollProvesTheStreamThenEveryPollPutsReadsBackReadsAndSeals)
@@ -1894,13 +1904,7 @@ TEST_F(PollTest, ALostHighByteOfAProofsOrSealsConfigureNeverMakesASourcePort)
 TEST_F(PollTest, ADeviceThatStopsTakingBytesIsTriedEveryRetryIntervalAndSaidOnce)
 {
     ModelClock::Use();
-    const auto pollOf = [this](std::string& lines) {
-        const long long start = ModelClock::Us();
-        lines += Poll();
-        const long long took = ModelClock::Us() - start;
-        ModelClock::nowUs = start + 100000;
-        return took;
-    };
+    const auto pollOf = [this](std::string& lines) { return TimedPoll(lines); };
     std::string lines;
     for (int i = 0; i < 5; ++i)
         pollOf(lines);
@@ -1961,13 +1965,7 @@ std::size_t LateProof::pending = 0;
 TEST_F(PollTest, AProofLeftOverFromAnEarlierPollIsNotWaitedFor)
 {
     ModelClock::Use(&LateProof::Out);
-    const auto poll = [this](std::string& lines) {
-        const long long start = ModelClock::Us();
-        lines += Poll();
-        const long long took = ModelClock::Us() - start;
-        ModelClock::nowUs = start + 100000;
-        return took;
-    };
+    const auto poll = [this](std::string& lines) { return TimedPoll(lines); };
     std::string lines;
     poll(lines);
     poll(lines);
