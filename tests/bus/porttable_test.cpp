@@ -417,6 +417,16 @@ protected:
         FetchMVBData();
         return testing::internal::GetCapturedStdout();
     }
+    // The display started again on a device just powered up, every port
+    // published.
+    void StartAgain()
+    {
+        mvb_poll_reset();
+        Device().Reset();
+        MVB_Init_list();
+        mue_app_put_own_config();
+        PublishAll();
+    }
     // One poll on the model's clock, its lines added to `lines`, the clock
     // then set to the next poll's start; how long the poll held the caller.
     long long TimedPoll(std::string& lines)
@@ -1402,11 +1412,7 @@ TEST_F(PollTest, AByteLostWhileTheDeviceIsConfiguredAgainIsCaughtAndMended)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mvb_poll_reset();
-        Device().Reset();
-        MVB_Init_list();
-        mue_app_put_own_config();
-        PublishAll();
+        StartAgain();
         SerialLine::Install(87);
         FaultInCommand::written.clear();
         FaultInCommand::prefix.clear();
@@ -1824,11 +1830,7 @@ TEST_F(PollTest, APortReconfiguredByALostPutLetterIsConfiguredAgainWithinFifteen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mvb_poll_reset();
-        Device().Reset();
-        MVB_Init_list();
-        mue_app_put_own_config();
-        PublishAll();
+        StartAgain();
         std::fill(DDU_301, DDU_301 + 16, 0);
         const unsigned short diameters[] = {0x0448, 1070, 1050, 1050, 1050, 1050};
         std::copy(diameters, diameters + 6, DDU_301 + 2);
