@@ -429,6 +429,10 @@ void MueDevice::ApplyOnceFaults(std::size_t before)
     const std::size_t count = reply_.size() - before;
     if (count == 0 || !faults.ReplyFaultArmed() || !OnceStrikes())
         return;
+    if (faults.oncePass > 0) {
+        --faults.oncePass;
+        return;
+    }
     Slow();
     const long long now = NowUs();
     const auto at = [this](std::size_t i) { return replyReadyAt_.begin() + static_cast<std::ptrdiff_t>(i); };

@@ -118,6 +118,10 @@ public:
         static constexpr int kAnyPort = 0x10000;
         int oncePort = -1;
         unsigned char onceLetter = 'G';
+        // With a port: this many of its replies pass untouched before the
+        // one the fault strikes (so that a fault armed again and again never
+        // strikes two replies of the port one after the other).
+        unsigned oncePass = 0;
         // One of the faults that strike a reply is armed.
         bool ReplyFaultArmed() const
         {

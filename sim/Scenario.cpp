@@ -15,7 +15,8 @@ const char kFaultNames[] = "none, no-reply, never-takes, check-swapped, check-un
                            "twice, late:<ms 1-600000>, split:<ms 1-600000>, trail:<ms 1-600000>[:<bytes 1-34>], "
                            "stray-before:<1-8 hex bytes>|echo, lose[:<byte 0-34>], drop[:<byte 0-34>], "
                            "change[:<byte 0-34>], double[:<replies 1-99>], pair[:<byte 0-34>[:<hex byte>]] (the "
-                           "last twelve with @[G|I|P|H]<port 0-4095>, @H or without), mix:<per mille 1-1000>[:<seed>], "
+                           "last twelve with @[G|I|P|H]<port 0-4095>, @H or without; a reply's fault with @[G|I]<port>/<K 1-99>: "
+                           "the K-th reply of that port), mix:<per mille 1-1000>[:<seed>], "
                            "restart, device-config:<0-0xFFFF>, port-config:<0-0xFFFF>";
 
 namespace {
@@ -173,11 +174,18 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     const std::string kind = fault.substr(0, colon), value = colon == std::string::npos ? "" : fault.substr(colon + 1);
     if (colon != std::string::npos && value.empty())
         return false;
-    unsigned long port = 0, ms = 0;
+    unsigned long port = 0, ms = 0, nth = 1;
     unsigned char letter = 'G';
     bool anyPort = false;
     if (at != std::string::npos) {
         std::string spec = name.substr(at + 1);
+        const std::string::size_type slash = spec.find('/');
+        if (slash != std::string::npos) {
+            // "/K": the K-th reply of that port after the fault is armed.
+            if (!Number(spec.substr(slash + 1), 99, nth) || nth == 0)
+                return false;
+            spec = spec.substr(0, slash);
+        }
         if (!spec.empty() && (spec[0] == 'G' || spec[0] == 'I' || spec[0] == 'P' || spec[0] == 'H')) {
             letter = static_cast<unsigned char>(spec[0]);
             spec = spec.substr(1);
@@ -188,6 +196,8 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     }
     if ((letter == 'P' || letter == 'H') && kind != "lose")
         return false;  // a put has no reply to strike
+    if (nth > 1 && (anyPort || kind == "lose"))
+        return false;  // "/K" counts the replies of one port
     const bool timed = kind == "late" || kind == "split" || kind == "trail";
     const bool counted = kind == "lose" || kind == "drop" || kind == "change" || kind == "double" || kind == "pair";
     if (timed != !value.empty() && kind != "stray-before" && !counted)
@@ -245,6 +255,7 @@ bool ApplyOnceFault(const std::string& name, mue_sim::MueDevice::Faults& faults)
     } else return false;
     faults.oncePort = at == std::string::npos ? -1 : anyPort ? mue_sim::MueDevice::Faults::kAnyPort : static_cast<int>(port);
     faults.onceLetter = letter;
+    faults.oncePass = static_cast<unsigned>(nth - 1);
     return true;
 }
 

@@ -52,7 +52,8 @@
 // configuration (as a put's data bytes after its lost letter may make it).
 // With @PORT the next get-port-data of that port, @IPORT its
 // get-port-config, @PPORT its put-port-data, @HPORT its put-port-config, @H
-// the next put-port-config of any port. "forget-on-reopen": each new link finds the device
+// the next put-port-config of any port; a reply's fault with @PORT/K or
+// @IPORT/K strikes the K-th such reply, the ones before it untouched. "forget-on-reopen": each new link finds the device
 // as at power-on (ports, data memory and configuration forgotten, the
 // published words kept). "fault none" ends the faults, armed ones too, and
 // keeps the reply delay and the line's pace.

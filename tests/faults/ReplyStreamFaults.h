@@ -42,13 +42,17 @@ const char kThirteenDoubleFaults[] =
     "+2000 fault double@1715;+2250 fault double@1715;+2500 fault double@1715;+2750 fault double@1715;"
     "+3000 fault double@1715";
 
-// Forty faults `pair:N:C5@PORT` 300 ms apart, N 1 to 34 in turn.
+// Forty faults `pair:N:C5@PORT/2` 300 ms apart, N 1 to 34 in turn: each
+// strikes the second read of the port after it is armed, so that no two
+// reads of the port one after the other are struck, however late the
+// display reads it (two struck alike agree: a pair's words are the same
+// in both).
 inline std::string FortyPairsAt(unsigned port)
 {
     std::ostringstream events;
     for (int pair = 0; pair < 40; ++pair)
         events << (pair ? ";+" + std::to_string(300 * pair) + " " : "") << "fault pair:" << 1 + pair % 34 << ":C5@"
-               << port;
+               << port << "/2";
     return events.str();
 }
 const std::string kFortyPairsAt1215Text = FortyPairsAt(1215), kFortyPairsAt1715Text = FortyPairsAt(1715);

@@ -453,6 +453,11 @@ TEST(DeviceFaults, NamesOfTheLineFaults)
     ASSERT_TRUE(mvbsim::ApplyFault("pair", set));
     EXPECT_EQ(Bytes({0xC5}), set.strayBefore) << "both sink bits set";
     EXPECT_EQ(1u, set.dropAt) << "the status byte lands in word 0";
+    ASSERT_TRUE(mvbsim::ApplyFault("pair:5:C5@1715/2", set));
+    EXPECT_EQ(1715, set.oncePort);
+    EXPECT_EQ(1u, set.oncePass) << "one read of 1715 untouched, the second struck";
+    ASSERT_TRUE(mvbsim::ApplyFault("pair:5:C5@1715", set));
+    EXPECT_EQ(0u, set.oncePass) << "a fault armed again counts afresh";
     ASSERT_TRUE(mvbsim::ApplyFault("lose:1@H", set));
     EXPECT_EQ(MueDevice::Faults::kAnyPort, set.oncePort);
     EXPECT_EQ('H', set.onceLetter);
@@ -465,10 +470,11 @@ TEST(DeviceFaults, NamesOfTheLineFaults)
     ASSERT_TRUE(mvbsim::ApplyFault("none", set));
     EXPECT_EQ(-1, set.newPortConfig);
     for (const char* bad : {"pair:35", "pair:1:C5C5", "pair:1:X", "pair@P301", "pair@H", "drop@H", "lose:1@H1070",
-                            "port-config:", "port-config:0x10000", "port-config"})
+                            "port-config:", "port-config:0x10000", "port-config", "pair@1715/0", "pair@1715/100",
+                            "pair@1715/", "pair/2", "lose:3@P301/2", "lose:1@H/2", "lose@1715/2"})
         EXPECT_FALSE(mvbsim::ApplyFault(bad, set)) << bad;
     for (const char* name : {"twice", "trailing:", "trail:", "stray-before:", "echo", "lose[:", "drop[:", "change[:",
-                             "double[:", "pair[:", "mix:", "@[G|I|P|H]", "@H", "port-config:"})
+                             "double[:", "pair[:", "mix:", "@[G|I|P|H]", "@H", "/<K 1-99>", "port-config:"})
         EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 
@@ -556,6 +562,26 @@ TEST(DeviceFaults, FaultOnAPortStrikesTheNextReadOfThatPort)
     EXPECT_EQ(-1, device.faults.oncePort);
     device.Feed(other.data(), other.size());
     EXPECT_EQ(35u, Sent(device).size());
+}
+
+// "@PORT/K": the K-th read of that port after the fault is armed; the
+// reads of it before, and every other reply, whole and at once.
+TEST(DeviceFaults, FaultOnTheKthReadOfAPortLetsTheReadsBeforeItPass)
+{
+    MueDevice device;
+    device.SetSinkWord(1010, 0, 0x1234);
+    device.Feed(kSink1010.data(), kSink1010.size());
+    ASSERT_TRUE(mvbsim::ApplyFault("split:100@1010/3", device.faults));
+    const Bytes other = {'G', 0x03, 0xF3};
+    for (const Bytes& command : {kGet1010, other, kConfig1010, kGet1010})
+        device.Feed(command.data(), command.size());
+    EXPECT_EQ(Healthy({kGet1010, other, kConfig1010, kGet1010}), Sent(device)) << "two reads of 1010 untouched";
+    EXPECT_TRUE(device.faults.OnceArmed());
+    device.Feed(kGet1010.data(), kGet1010.size());
+    EXPECT_EQ(17u, Sent(device).size()) << "the third read of 1010 split";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return device.ReplyWaiting(); }, 5000));
+    EXPECT_EQ(18u, Sent(device).size());
+    EXPECT_FALSE(device.faults.OnceArmed());
 }
 
 TEST(DeviceFaults, ForgottenConfigurationAnswersNothingOfTheBusUntilConfiguredAgain)
