@@ -930,7 +930,12 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         EXPECT_EQ(CountsOf("F0110P1").size(), 10001u);
         EXPECT_TRUE(Prints("DiagnosticsData.csv: 20001 waiting fault rows written\n")) << FileLines();
         std::printf("20001 rows written with %zu syncs of the log\n", LogSyncs());
-        EXPECT_LE(LogSyncs(), 40u) << "one sync a batch";
+        // A batch is at most 1,000 rows and ends after 20 ms of building,
+        // so a slow machine makes more of them: their number is the
+        // machine's speed (21 on a quiet one, 45 seen under a sanitizer
+        // beside a build), never near one a row.
+        EXPECT_LE(LogSyncs(), 20001u / 50) << "one sync a batch, not one a row";
+        EXPECT_TIME_LE(LogSyncs(), 40u) << "syncs: batches of 1,000 rows where 20 ms builds them";
         EXPECT_TIME_LE(gap, testsupport::Scaled(150)) << "ms between two puts of port 301";
         break;
     }
