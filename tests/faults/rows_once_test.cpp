@@ -932,10 +932,11 @@ TEST_P(RowsAtASlowDisk, ThePollGoesOn)
         std::printf("20001 rows written with %zu syncs of the log\n", LogSyncs());
         // A batch is at most 1,000 rows and ends after 20 ms of building,
         // so a slow machine makes more of them: their number is the
-        // machine's speed (21 on a quiet one, 45 seen under a sanitizer
-        // beside a build), never near one a row.
+        // machine's speed (21 on a quiet one, 45 to 52 under the sanitizer,
+        // whose time factor is 4), never near one a row.
         EXPECT_LE(LogSyncs(), 20001u / 50) << "one sync a batch, not one a row";
-        EXPECT_TIME_LE(LogSyncs(), 40u) << "syncs: batches of 1,000 rows where 20 ms builds them";
+        EXPECT_TIME_LE(LogSyncs(), static_cast<std::size_t>(testsupport::Scaled(40)))
+            << "syncs: batches of 1,000 rows where 20 ms builds them";
         EXPECT_TIME_LE(gap, testsupport::Scaled(150)) << "ms between two puts of port 301";
         break;
     }
