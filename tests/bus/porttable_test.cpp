@@ -404,6 +404,10 @@ protected:
     {
         word15LikeTheCheck = false;
         PortTableTest::SetUp();
+        // The poll's room for the ports read on their own follows the
+        // reads' measured costs: on the model's clock, never the machine's
+        // load.
+        ModelClock::Use();
         MVB_Init_list();
         mue_app_put_own_config();  // the device configured as at start
         PublishAll();
