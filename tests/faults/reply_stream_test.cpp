@@ -247,11 +247,12 @@ TEST_F(PacedLineRun, TwoFaultsInsideOneReplyOfPort300NeverReachTheFileOrPort301)
 }
 
 // 100 withdrawals of the inching permission on the inching screen, each at
-// another millisecond of the poll's period, 800 ms apart (allowed again
+// another millisecond of the poll's period, a second apart (allowed again
 // 400 ms after each): port 301's inching request goes off within 200 ms of
 // each, by mvbsim's clock. That it is back on before the next withdrawal
-// (two agreeing reads after the permission returns) is a time as well: on a
-// loaded machine it can miss, and the withdrawal then measures nothing.
+// (two agreeing reads after the permission returns: about 350 ms under the
+// sanitizer) is a time as well: on a loaded machine it can miss, and the
+// withdrawal then measures nothing.
 TEST_F(PacedLineRun, HundredWithdrawalsOfTheInchingPermissionEachReachPortThreeHundredOne)
 {
     const unsigned long first = Scaled(6000);
@@ -259,7 +260,7 @@ TEST_F(PacedLineRun, HundredWithdrawalsOfTheInchingPermissionEachReachPortThreeH
     std::ostringstream scenario;
     scenario << Markers(0x4000);
     for (int k = 0; k < 100; ++k) {
-        const unsigned long at = first + 800 * k + (37 * k) % 100;
+        const unsigned long at = first + 1000 * k + (37 * k) % 100;
         withdrawals.push_back(at);
         scenario << at << " port 1215 0 0\n" << at << " port 1715 0 0\n" << at + 400 << " port 1215 0 0x4000\n";
     }
