@@ -24,6 +24,14 @@ const char* SourceWord(unsigned short faultSource)
     }
 }
 
+// The log cannot be read: rows whose counts are not known wait, said once
+// with the mend.
+void SayRowsWaitForTheRead(const fileio::Outcome& read)
+{
+    fileio::Report(faultlog::kLogFile, "not read", read,
+                   ": fault rows wait until it can be read (" + faultlog::ReadMend(read, faultlog::kLogFile) + ")");
+}
+
 // The pop-ups of the program (one in the display).
 std::set<const WarningPopup*>& Popups()
 {
@@ -155,9 +163,7 @@ void WarningPopup::WriteWaitingRows()
         if (state == faultlog::LogCounts::State::Reading) {
             Blocked = Block::Read;
         } else if (state == faultlog::LogCounts::State::Unreadable) {
-            fileio::Report(faultlog::kLogFile, "not read", Counts.LastRead(),
-                           ": fault rows wait until it can be read (" +
-                               faultlog::ReadMend(Counts.LastRead(), faultlog::kLogFile) + ")");
+            SayRowsWaitForTheRead(Counts.LastRead());
             Blocked = Block::Unreadable;
         } else {
             PopWritten(std::min(found, Loaded));
@@ -216,9 +222,7 @@ void WarningPopup::WriteBatch(fileio::Outcome& refused)
                 // read (something else under its name takes no row either).
                 if (AtOnset) std::cout << "Error Opening Diagnostic Data File" << std::endl;
                 if (AtOnset && read.refusal != fileio::Refusal::Failed) std::cout << "ERROR IN OPENING FILE" << std::endl;
-                fileio::Report(faultlog::kLogFile, "not read", read,
-                               ": fault rows wait until it can be read (" + faultlog::ReadMend(read, faultlog::kLogFile) +
-                                   ")");
+                SayRowsWaitForTheRead(read);
                 Blocked = Block::Unreadable;
                 break;
             }
