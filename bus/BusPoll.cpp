@@ -567,6 +567,16 @@ bool Configure()
     return false;
 }
 
+// What took from `from` to `cameAt` (at most the budget), in sixteenths of
+// a millisecond, taken into the running cost `cost16` (three quarters the
+// costs before, a quarter this one); this one is returned.
+long Average(long& cost16, long long from, long long cameAt)
+{
+    const long ms16 = static_cast<long>(std::min<long long>(cameAt - from, mvb_poll_budget_ms)) * 16;
+    cost16 = cost16 ? (3 * cost16 + ms16) / 4 : ms16;
+    return ms16;
+}
+
 // What one read's reply takes, as the reads of this link have taken, in
 // sixteenths of a millisecond (at least one).
 long ReadCost16()
@@ -830,7 +840,6 @@ Reply Received()
     return reply;
 }
 
-
 // A proven read of one of port 301's ports reaches its buffer whole when
 // it lets port 301 send nothing the buffer does not (no permission bit set
 // that is clear in the buffer, the value words the buffer's: a withdrawal
@@ -953,8 +962,7 @@ void CheckTablePort(int table, unsigned short config)
 void HandleSeal(const Awaited& a, long long cameAt)
 {
     if (a.tick == poll.tick) {
-        const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.begunAt, mvb_poll_budget_ms)) * 16;
-        poll.sealCostMs16 = poll.sealCostMs16 ? (3 * poll.sealCostMs16 + ms16) / 4 : ms16;
+        Average(poll.sealCostMs16, a.begunAt, cameAt);
     }
     if (!SealInStep(a)) {
         OutOfStep();  // out of step, not a lost configuration
@@ -1054,11 +1062,8 @@ void HandlePortData(const Awaited& a, long long cameAt)
         return;
     }
     if (a.tick == poll.tick) {
-        const long ms16 = static_cast<long>(std::min<long long>(cameAt - a.sentAt, mvb_poll_budget_ms)) * 16;
-        poll.readCostMs16 = poll.readCostMs16 ? (3 * poll.readCostMs16 + ms16) / 4 : ms16;
-        const long all16 = static_cast<long>(std::min<long long>(cameAt - a.begunAt, mvb_poll_budget_ms)) * 16;
-        poll.pollCostMs16 = poll.pollCostMs16 ? (3 * poll.pollCostMs16 + all16) / 4 : all16;
-        poll.worstCostMs16 = std::max(poll.worstCostMs16, all16);
+        Average(poll.readCostMs16, a.sentAt, cameAt);
+        poll.worstCostMs16 = std::max(poll.worstCostMs16, Average(poll.pollCostMs16, a.begunAt, cameAt));
     }
     if (a.read == mvb_poll_next_read) {  // the list's read, not one read on its own
         mvb_poll_next_read = ListRead(a.read + 1);
