@@ -103,6 +103,7 @@ struct Poll {
     bool roundDone = false;                    // the list was read whole in this poll
     bool putDone = false;                      // port 301 put (and read back) since the poll or proof began
     bool readSincePut = false;                 // a read or seal went out since that put
+    bool withdrawalPut = false;                // put again for a withdrawal: the next poll puts as ever
     // The ports read on their own: each read since that put; the poll in
     // which each is due again (its turn after the read a seal last took);
     // one to be read in the next poll (a deciding bit read otherwise than the
@@ -124,6 +125,7 @@ struct Poll {
     long readCostMs16 = 0;                     // what a read's reply takes, in sixteenths of a millisecond
     long pollCostMs16 = 0;                     // what a read takes the poll, its command's sending too
     long worstCostMs16 = 0, lastWorstCostMs16 = 0;  // the longest of those of this poll and of the one before
+    long quickestCostMs16 = 0, lastQuickestCostMs16 = 0;  // the shortest (0: none yet)
     long sealCostMs16 = 0;                     // what a seal takes the poll
     unsigned dropped = 0;                      // bytes dropped in this poll
     bool tookBytes = false;                    // the device took a command, or sent a byte, in this poll
@@ -481,6 +483,8 @@ bool SendRead(int read)
 bool PutSourcePort()
 {
     std::memcpy(poll.put, DDU_301, sizeof poll.put);
+    if (!mvb_inching_allowed())
+        poll.put[0] = static_cast<unsigned short>(poll.put[0] & ~mvb_inching_request_bit);
     if (!Sent(mvb_write_port(mvb_source_port, sizeof poll.put, poll.put)))
         return false;
     poll.putDone = true;
@@ -612,6 +616,20 @@ long WorstCost16()
     return std::max({PollCost16(), poll.worstCostMs16, poll.lastWorstCostMs16});
 }
 
+// What a read takes on this link, as its quickest read of this poll and of
+// the last shows, when that is less than the running cost: a busy machine
+// that wakes late makes some reads slow, not the link, which stays one
+// whose poll holds its own reads (a device that answers late is slow in
+// every read).
+long LinkCost16()
+{
+    long cost16 = PollCost16();
+    for (long quickest16 : {poll.quickestCostMs16, poll.lastQuickestCostMs16})
+        if (quickest16 > 0)
+            cost16 = std::min(cost16, quickest16);
+    return std::max(1L, cost16);
+}
+
 // The room a seal needs: the slowest read's, or more on a device slow to
 // take commands (seven commands where a read has two), or what seals took.
 long SealCost16()
@@ -693,7 +711,7 @@ int NextRead()
 {
     if (cch_budget_spent() || poll.stagedCount >= kMostStaged)
         return -1;
-    const bool fast = mvb_poll_budget_ms * 16 / PollCost16() >= kReadsForEveryInput;
+    const bool fast = mvb_poll_budget_ms * 16 / LinkCost16() >= kReadsForEveryInput;
     const long left16 = static_cast<long>(poll.tickStart + mvb_poll_budget_ms - Now()) * 16;
     const bool list = !poll.roundDone && left16 > 0;
     if (!fast) {
@@ -959,6 +977,18 @@ void CheckTablePort(int table, unsigned short config)
     Say(line);
 }
 
+// A seal that took a withdrawal of the inching permission into the
+// buffers after this poll's put carried the inching request: port 301 is
+// put again as the next command (its read-back may come with the next
+// poll), so the withdrawal goes out in this poll, not with the next put.
+void PutAgainForAWithdrawal()
+{
+    if (poll.putDone && (poll.put[0] & mvb_inching_request_bit) && !mvb_inching_allowed()) {
+        poll.putDone = false;
+        poll.withdrawalPut = true;
+    }
+}
+
 void HandleSeal(const Awaited& a, long long cameAt)
 {
     if (a.tick == poll.tick) {
@@ -976,6 +1006,7 @@ void HandleSeal(const Awaited& a, long long cameAt)
     if (portOwn && deviceOwn) {
         CheckTablePort(a.read, tableConfig);
         Commit();
+        PutAgainForAWithdrawal();
         if (poll.saidOutOfStep)
             Say("MVB reply stream in step again");
         poll.saidOutOfStep = poll.saidTimeout = poll.saidConfigWrong = false;
@@ -1063,7 +1094,9 @@ void HandlePortData(const Awaited& a, long long cameAt)
     }
     if (a.tick == poll.tick) {
         Average(poll.readCostMs16, a.sentAt, cameAt);
-        poll.worstCostMs16 = std::max(poll.worstCostMs16, Average(poll.pollCostMs16, a.begunAt, cameAt));
+        const long cost16 = Average(poll.pollCostMs16, a.begunAt, cameAt);
+        poll.worstCostMs16 = std::max(poll.worstCostMs16, cost16);
+        poll.quickestCostMs16 = poll.quickestCostMs16 ? std::min(poll.quickestCostMs16, cost16) : cost16;
     }
     if (a.read == mvb_poll_next_read) {  // the list's read, not one read on its own
         mvb_poll_next_read = ListRead(a.read + 1);
@@ -1184,10 +1217,13 @@ void read_mvb_vars()
     poll.roundDone = false;
     poll.lastWorstCostMs16 = poll.worstCostMs16;
     poll.worstCostMs16 = 0;
+    poll.lastQuickestCostMs16 = poll.quickestCostMs16;
+    poll.quickestCostMs16 = 0;
     // Port 301 is put once a poll; a poll that follows one in which no read
     // went out after the put (a device slower than a poll) reads on instead.
-    if (poll.readSincePut)
+    if (poll.readSincePut || poll.withdrawalPut)
         poll.putDone = false;
+    poll.withdrawalPut = false;
     cch_budget_start(mvb_poll_budget_ms);
     if (poll.link == MvbLink::Closed || poll.link == MvbLink::Resting)
         TryAgain();

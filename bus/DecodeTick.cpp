@@ -7,6 +7,7 @@
 
 #include "DecodeRulesScaling.h"
 #include "KeypadLine.h"
+#include "PortTable.h"
 #include "ScreenIds.h"
 #include "SettingsFiles.h"
 
@@ -44,11 +45,6 @@ bool Cab2BitSet()
     return Bit(FLG1_1010[4], 8) || Bit(FLG2_1510[4], 8);
 }
 
-// The bus enables inching (port 1215 or 1715 word 0 bit 14).
-bool InchingEnabled()
-{
-    return Bit(HBB1_1215[0], 14) || Bit(HBB2_1715[0], 14);
-}
 
 }  // namespace
 
@@ -159,7 +155,7 @@ bool ReadMVBData::WheelDiametersWithinLimits(const unsigned short (&diameters)[6
 void ReadMVBData::SetScreenFlags()
 {
     // Screens whose settings go to port 301.
-    const bool inching = CurrentScreen == ScreenInchingMode && InchingEnabled();
+    const bool inching = CurrentScreen == ScreenInchingMode && mvb_inching_allowed();
     DDU_300_flag[kFlagInching] = inching ? 1 : 0;
     InchingSendFlag = inching ? 1 : 0;
     DDU_300_flag[kFlagMotorIsolation] = CurrentScreen == ScreenSixMotorIsolation ? 1 : 0;

@@ -274,6 +274,12 @@ int mvb_often_read_of(int read)
     return -1;
 }
 
+bool mvb_inching_allowed()
+{
+    const unsigned short allowed = 0x4000;
+    return ((HBB1_1215[0] | HBB2_1715[0]) & allowed) != 0;
+}
+
 bool mvb_configuration_unproven = false;
 bool mvb_read_back_configuration = false;
 

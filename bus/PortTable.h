@@ -51,6 +51,15 @@ struct MvbDecidingField {
 const int mvb_deciding_field_count = 6;
 extern const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count];
 
+// Port 301's inching request (word 0 bit 0) goes out only while the
+// vehicle allows inching: port 1215 or 1715, word 0 bit 14, in its buffer.
+// The decode tick sets the request from it; the put clears it again when a
+// withdrawal reached the buffers after that tick (a reply or seal of the
+// last poll taken at the start of this one), so it goes out with this put,
+// not a poll later.
+const unsigned short mvb_inching_request_bit = 0x0001;
+bool mvb_inching_allowed();
+
 // The ports the poll reads on their own, beside the list (which leaves them
 // out), in the order a poll reads them: port 301's other ports (300, 1010,
 // 1510) and the main screen's speed, effort, battery and brake-pipe ports of

@@ -849,7 +849,7 @@ TEST_F(PollTest, LateRepliesHoldEachPollForItsBudgetOnly)
 // with the words the display sends, never zeros.
 TEST_F(PollTest, DeviceThatLostItsConfigurationIsConfiguredAgain)
 {
-    const unsigned short settings[16] = {0x0001, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
+    const unsigned short settings[16] = {0x0002, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
     std::copy(settings, settings + 16, DDU_301);
     Poll();
     Device().Reset();
@@ -992,9 +992,10 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree";
 }
 
-// The words port 301 carries in these runs: inching requested at 0.6 km/h,
-// six wheel diameters, a locomotive number.
-const unsigned short kPort301[16] = {0x0001, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
+// The words port 301 carries in these runs: motor 1 isolated, an inching
+// speed of 0.6 km/h, six wheel diameters, a locomotive number (the inching
+// request goes out only while the vehicle allows inching).
+const unsigned short kPort301[16] = {0x0002, 6, 1050, 1050, 1050, 1050, 1050, 1050, 30001};
 
 bool Port301AsPut()
 {
@@ -1750,33 +1751,40 @@ TEST_F(PollTest, AReadWhoseStatusHasNoSinkBitBringsNothing)
 }
 
 // The vehicle withdraws the inching permission (1215 and 1715 word 0 bit
-// 14 cleared) at a time of the test's choosing on the model's clock; when
-// port 301's inching request went off in the device.
+// 14 cleared) at a time of the test's choosing on the model's clock, a
+// fault of the line armed with it (none: null); when port 301's inching
+// request went off in the device.
 struct Withdrawal {
     static long long atUs, offUs;  // -1: none pending, not yet off
+    static const char* fault;
     static void Out(unsigned char value, unsigned short port)
     {
         if (atUs >= 0 && ModelClock::Us() >= atUs) {
+            mue_sim::MueDevice& device = mue_sim::InProcessDevice();
             for (unsigned short p : {1215, 1715})
-                mue_sim::InProcessDevice().SetSinkWord(p, 0, 0x0011);
+                device.SetSinkWord(p, 0, 0x0011);
+            if (fault)
+                mvbsim::ApplyFault(fault, device.faults);
             atUs = -1;
         }
         SerialLine::Out(value, port);
     }
 };
 long long Withdrawal::atUs = -1, Withdrawal::offUs = -1;
+const char* Withdrawal::fault = nullptr;
 
-// 100 withdrawals on the cab's line of 87 us a byte, each at another
-// millisecond of the poll's period (the decode tick runs after each poll,
-// whatever its phase: it prepares port 301 for the next): port 301's
-// inching request goes off within 200 ms of each. 1215 and 1715 are read
-// last in every poll and sealed within it.
-TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOneWithin200Ms)
+// `count` withdrawals on the cab's line of 87 us a byte, the k-th `k *
+// stepUs` later in the poll's period than the first (the decode tick runs
+// after each poll, whatever its phase: it prepares port 301 for the next),
+// each with `fault` armed: the ms until port 301's inching request went off
+// after each, sorted.
+std::vector<long long> WithdrawalTimes(int count, long long stepUs, const char* fault)
 {
     std::copy(kPort301, kPort301 + 16, DDU_301);
     SerialLine::Install(87);
     ModelClock::Use(&Withdrawal::Out);
-    Device().SetWordChangeObserver([](unsigned port, unsigned word, unsigned short before, unsigned short after) {
+    Withdrawal::fault = fault;
+    mue_sim::InProcessDevice().SetWordChangeObserver([](unsigned port, unsigned word, unsigned short before, unsigned short after) {
         if (port == 301 && word == 0 && (before & 1) && !(after & 1))
             Withdrawal::offUs = ModelClock::Us();
     });
@@ -1787,27 +1795,62 @@ TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOne
         DecodeInchingRequest();
     };
     std::vector<long long> offMs;
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < count; ++k) {
         for (unsigned short p : {1215, 1715})
-            Device().SetSinkWord(p, 0, 0x4011);
-        for (int i = 0; i < 20 && !(Device().PortWord(301, 0) & 1); ++i)
+            mue_sim::InProcessDevice().SetSinkWord(p, 0, 0x4011);
+        for (int i = 0; i < 20 && !(mue_sim::InProcessDevice().PortWord(301, 0) & 1); ++i)
             poll();
-        ASSERT_TRUE(Device().PortWord(301, 0) & 1) << k << ": the request goes out once allowed";
+        EXPECT_TRUE(mue_sim::InProcessDevice().PortWord(301, 0) & 1) << k << ": the request goes out once allowed";
         poll();
-        Withdrawal::atUs = ModelClock::Us() + 100000 - (ModelClock::Us() - start) + k * 1000 + 137;
+        Withdrawal::atUs = ModelClock::Us() + 100000 - (ModelClock::Us() - start) + k * stepUs + 137;
         Withdrawal::offUs = -1;
         const long long at = Withdrawal::atUs;
         for (int i = 0; i < 10 && Withdrawal::offUs < 0; ++i)
             poll();
-        ASSERT_GE(Withdrawal::offUs, at) << k << ": the request never went off";
+        EXPECT_GE(Withdrawal::offUs, at) << k << ": the request never went off";
+        if (Withdrawal::offUs < at)
+            break;
         offMs.push_back((Withdrawal::offUs - at) / 1000);
     }
-    Device().SetWordChangeObserver(nullptr);
+    mue_sim::InProcessDevice().SetWordChangeObserver(nullptr);
+    Withdrawal::fault = nullptr;
+    mvbsim::ApplyFault("none", mue_sim::InProcessDevice().faults);
     std::sort(offMs.begin(), offMs.end());
-    EXPECT_LE(offMs.back(), 200) << "the slowest of 100 withdrawals";
+    return offMs;
+}
+
+// 100 withdrawals, each at another millisecond of the poll's period: port
+// 301's inching request goes off within 200 ms of each; within 120 on the
+// model's clock, as 1215 and 1715 are read last in every poll and sealed
+// within it, and the seal that takes a withdrawal puts port 301 again at
+// once (without it, the next poll's put: up to 161 ms).
+TEST_F(PollTest, EveryWithdrawalOfTheInchingPermissionReachesPortThreeHundredOneWithin200Ms)
+{
+    const std::vector<long long> offMs = WithdrawalTimes(100, 1000, nullptr);
+    ASSERT_EQ(100u, offMs.size());
+    EXPECT_LE(offMs.back(), 120) << "the slowest of 100 withdrawals";
     std::printf("100 withdrawals on the model's clock: port 301's inching request off after %lld ms at least, %lld "
                 "the median, %lld at 90 %%, %lld at most\n",
                 offMs.front(), offMs[50], offMs[90], offMs.back());
+}
+
+// The read of 1215 after the withdrawal, or the seal's reply after it, held
+// 30 ms by the line (a busy machine's late wake-up over the socket): it
+// reaches the next poll, which takes it and seals it before its put, and
+// that put already goes without the inching request, whatever the decode
+// tick before it prepared: still within 200 ms of each withdrawal, none a
+// poll later.
+TEST_F(PollTest, AWithdrawalWhoseReadOrSealComesAfterThePollGoesWithTheNextPut)
+{
+    for (const char* fault : {"late:30@1215", "late:30@I301"}) {
+        SCOPED_TRACE(fault);
+        StartAgain();
+        const std::vector<long long> offMs = WithdrawalTimes(25, 4000, fault);
+        ASSERT_EQ(25u, offMs.size());
+        EXPECT_LE(offMs.back(), 200) << "the slowest of 25 withdrawals";
+        std::printf("25 withdrawals, %s: port 301's inching request off after %lld to %lld ms\n", fault,
+                    offMs.front(), offMs.back());
+    }
 }
 
 // Port 301 carrying a wheel diameter of 1096 mm (0x0448: the letter 'H')
