@@ -429,7 +429,14 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
     known_.marks = scan.marks;
     known_.file = scan.read.before;
     if (ownOnly && after == scan.to && before == scan.to) {
-        known_.file = scan.read.after;  // only appends of its own that failed: the bytes as read
+        // Only appends of its own that failed: the bytes as read. One that
+        // failed after the read's last look moved the times once more, and
+        // the watch says nobody else did: the file as it is now.
+        known_.file = scan.read.after;
+        struct stat now {};
+        if (known_.valid && known_.watched && ::lstat(path_.c_str(), &now) == 0 && SameInode(now, scan.read.after) &&
+            now.st_size == scan.read.after.st_size)
+            known_.file = now;
     } else if (ownOnly || before > scan.to) {
         // Read up to `to`: a look finds it grown, and reads what follows.
         known_.file.st_size = static_cast<off_t>(scan.to);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <glib.h>
 #include <gtkmm/main.h>
 #include <memory>
@@ -371,6 +372,38 @@ TEST_F(Journal, AFailedAppendDuringTheReadMakesNoSecondRead)
     ::signal(SIGXFSZ, oldHandler);
     WarningPopup::RetryAfterMs = retry;
     EXPECT_EQ(CountsOf(Log(), "F0101P1"), (std::vector<int>{9, 10}));
+}
+
+// An append of its own that fails after the read's last look at the log,
+// before the read's end reaches the main loop (here: the loop not run
+// meanwhile), moves the log's times once more; nobody else's change: the
+// counts are the log's, and it is not read whole again.
+TEST_F(Journal, AFailedAppendAfterTheReadsLastLookMakesNoSecondRead)
+{
+    std::string log;
+    for (long n = 1; log.size() < (1u << 20); ++n) log += Row(n, "F0303P3", "3", "SS 03 ", "Filler", n % 200 + 1);
+    log += Row(30000, "F0101P1", "1", "SS 01 ", "Old", 9);
+    dir.WriteFile(kLog, log);
+    faultlog::LogCounts counts(kLog, faultlog::LogCounts::Watching::Changes, kCounts);
+    counts.Start();
+    faultlog::LastCount last;
+    counts.Lookup("F0202P2", last);
+    ASSERT_TRUE(counts.Reading());
+    usleep(500 * 1000);  // the read ends on its thread; its end waits for the loop
+    const int fd = ::open(kLog, O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\"30001\" \"", 9), 9);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(log.size())), 0);
+    ::close(fd);
+    counts.NotAppended();
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        testsupport::DrainEvents();
+        return !counts.Reading();
+    }, 10000));
+    EXPECT_EQ(counts.Lookup("F0101P1", last), faultlog::LogCounts::State::Known);
+    EXPECT_EQ(last.value, 9);
+    EXPECT_EQ(counts.WholeReads(), 1u);
+    EXPECT_EQ(counts.PartReads(), 0u);
 }
 
 // A backlog of waiting rows (here 3001, kept in the counts file while the
