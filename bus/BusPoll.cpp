@@ -482,9 +482,7 @@ bool SendRead(int read)
 // compared with what was put.
 bool PutSourcePort()
 {
-    std::memcpy(poll.put, DDU_301, sizeof poll.put);
-    if (!mvb_inching_allowed())
-        poll.put[0] = static_cast<unsigned short>(poll.put[0] & ~mvb_inching_request_bit);
+    mvb_port301_words(poll.put);
     if (!Sent(mvb_write_port(mvb_source_port, sizeof poll.put, poll.put)))
         return false;
     poll.putDone = true;
@@ -548,7 +546,7 @@ bool Configure()
                 poll.cursor = 0;
                 break;
             }
-            // Port 301 gets DDU_301 as it stands.
+            // Port 301 gets the words it sends (mvb_port301_words).
             return ConfigureTablePort(mvb_config_ports[poll.cursor]);
         case Step::OwnConfig: {
             int st = mue_app_put_own_config();

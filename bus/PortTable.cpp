@@ -6,6 +6,7 @@
 #include "MueCommands.h"
 #include "MvbApp.h"
 
+#include <cstring>
 #include <functional>
 
 // A polled port: its buffer and the buffer's size in bytes.
@@ -280,6 +281,14 @@ bool mvb_inching_allowed()
     return ((HBB1_1215[0] | HBB2_1715[0]) & allowed) != 0;
 }
 
+void mvb_port301_words(unsigned short (&words)[16])
+{
+    static_assert(sizeof words == sizeof DDU_301, "port 301's words");
+    std::memcpy(words, DDU_301, sizeof words);
+    if (!mvb_inching_allowed())
+        words[0] = static_cast<unsigned short>(words[0] & ~mvb_inching_request_bit);
+}
+
 bool mvb_configuration_unproven = false;
 bool mvb_read_back_configuration = false;
 
@@ -319,7 +328,9 @@ int mvb_init_table_port(const MvbPort& entry)
     int st = mue_pd_full_put_port_config(p_bus_ctrl, uspc);
     if (!st) {
         pd_port_address = entry.port;
-        st = mvb_write_port(entry.port, entry.size, entry.buffer);
+        unsigned short words[16];
+        mvb_port301_words(words);
+        st = mvb_write_port(entry.port, entry.size, words);
     }
     return st;
 }

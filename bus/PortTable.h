@@ -53,12 +53,15 @@ extern const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count];
 
 // Port 301's inching request (word 0 bit 0) goes out only while the
 // vehicle allows inching: port 1215 or 1715, word 0 bit 14, in its buffer.
-// The decode tick sets the request from it; the put clears it again when a
-// withdrawal reached the buffers after that tick (a reply or seal of the
-// last poll taken at the start of this one), so it goes out with this put,
-// not a poll later.
+// The decode tick sets the request from it; what port 301 sends clears it
+// again when a withdrawal reached the buffers after that tick (a reply or
+// seal of the last poll taken at the start of this one), so it goes out
+// with this put, not a poll later.
 const unsigned short mvb_inching_request_bit = 0x0001;
 bool mvb_inching_allowed();
+// The words port 301 sends (its configuration's data and every put):
+// DDU_301, the inching request only while it is allowed.
+void mvb_port301_words(unsigned short (&words)[16]);
 
 // The ports the poll reads on their own, beside the list (which leaves them
 // out), in the order a poll reads them: port 301's other ports (300, 1010,

@@ -992,6 +992,32 @@ TEST_F(PollTest, AByteAfterTheSealsReplyTakesNothing)
     EXPECT_TRUE(AllHold(&PatternB)) << "port 300's diameters once two reads agree";
 }
 
+// DDU_301 asking for inching while the vehicle allows none (1215 and 1715
+// word 0 bit 14 clear in every pattern here): port 301 never carries the
+// request, neither in the polls' puts nor in its data when the device is
+// configured again after a restart; the rest of word 0 goes out.
+TEST_F(PollTest, PortThreeHundredOneNeverCarriesAnInchingRequestTheVehicleDoesNotAllow)
+{
+    DDU_301[0] = 0x0083;
+    Poll();
+    Device().Reset();
+    PublishAllB();
+    CommandClock::Use(1);
+    int polls = 0;
+    while (!AllHold(&PatternB) && polls++ < 400)
+        Poll();
+    ASSERT_TRUE(AllHold(&PatternB));
+    Poll();
+    int puts = 0;
+    for (const Bytes& frame : TakeFrames())
+        if (frame[0] == 'P' && frame[1] == 0x01 && frame[2] == 0x2D) {
+            EXPECT_EQ(0x0082, frame[3] << 8 | frame[4]) << "port 301 word 0, put " << puts;
+            ++puts;
+        }
+    EXPECT_GE(puts, 4) << "the configuration's two and the polls' before and after it";
+    EXPECT_EQ(0x0082, Device().PortWord(301, 0));
+}
+
 // The words port 301 carries in these runs: motor 1 isolated, an inching
 // speed of 0.6 km/h, six wheel diameters, a locomotive number (the inching
 // request goes out only while the vehicle allows inching).
