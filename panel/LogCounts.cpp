@@ -433,10 +433,7 @@ bool LogCounts::Install(Scan& scan, const struct stat& looked)
         // failed after the read's last look moved the times once more, and
         // the watch says nobody else did: the file as it is now.
         known_.file = scan.read.after;
-        struct stat now {};
-        if (known_.valid && known_.watched && ::lstat(path_.c_str(), &now) == 0 && SameInode(now, scan.read.after) &&
-            now.st_size == scan.read.after.st_size)
-            known_.file = now;
+        if (known_.watched) TakeTimesOfAFailedAppend();
     } else if (ownOnly || before > scan.to) {
         // Read up to `to`: a look finds it grown, and reads what follows.
         known_.file.st_size = static_cast<off_t>(scan.to);
@@ -706,7 +703,11 @@ void LogCounts::NotAppended()
         Forget();  // someone else wrote too: read it again next time
         return;
     }
-    // The file the counts know, at the size they know: only its times moved.
+    TakeTimesOfAFailedAppend();
+}
+
+void LogCounts::TakeTimesOfAFailedAppend()
+{
     struct stat now {};
     if (!known_.valid || known_.missing || known_.failed || ::lstat(path_.c_str(), &now) != 0 ||
         !S_ISREG(now.st_mode) || !SameInode(now, known_.file) || now.st_size != known_.file.st_size)

@@ -267,6 +267,9 @@ private:
     bool Trusted(const struct stat& now) const;
     bool TieHolds(const struct stat& now) const;
     void Forget();
+    // The log the counts know, at the size they know, whose times only an
+    // append of the display's own that failed moved: known as it is now.
+    void TakeTimesOfAFailedAppend();
     void StartWatch();
     State Read(const struct stat& looked, std::uint64_t from, ReadFor why);
     bool Install(Scan& scan, const struct stat& looked);
