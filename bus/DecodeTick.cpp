@@ -45,7 +45,6 @@ bool Cab2BitSet()
     return Bit(FLG1_1010[4], 8) || Bit(FLG2_1510[4], 8);
 }
 
-
 }  // namespace
 
 bool ReadMVBData::PrintKey()

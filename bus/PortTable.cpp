@@ -257,8 +257,8 @@ const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count] = {
     {300, 2, 7, 0},       // the six wheel diameters
     {1010, 4, 4, 0x0100},  // the cab-2 key: the fault acknowledgement goes out
     {1510, 4, 4, 0x0100},
-    {1715, 0, 0, 0x4000},  // inching allowed
-    {1215, 0, 0, 0x4000},
+    {1715, 0, 0, mvb_inching_allowed_bit},  // inching allowed
+    {1215, 0, 0, mvb_inching_allowed_bit},
 };
 
 // 300, 1010, 1510, 1020, 1520, 1040, 1540 every third poll; 1715, 1215 in
@@ -277,8 +277,7 @@ int mvb_often_read_of(int read)
 
 bool mvb_inching_allowed()
 {
-    const unsigned short allowed = 0x4000;
-    return ((HBB1_1215[0] | HBB2_1715[0]) & allowed) != 0;
+    return ((HBB1_1215[0] | HBB2_1715[0]) & mvb_inching_allowed_bit) != 0;
 }
 
 void mvb_port301_words(unsigned short (&words)[16])

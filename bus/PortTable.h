@@ -58,6 +58,7 @@ extern const MvbDecidingField mvb_deciding_fields[mvb_deciding_field_count];
 // seal of the last poll taken at the start of this one), so it goes out
 // with this put, not a poll later.
 const unsigned short mvb_inching_request_bit = 0x0001;
+const unsigned short mvb_inching_allowed_bit = 0x4000;  // of 1215 and 1715 word 0
 bool mvb_inching_allowed();
 // The words port 301 sends (its configuration's data and every put):
 // DDU_301, the inching request only while it is allowed.
